@@ -1,0 +1,51 @@
+// Journals: the statements of one multi-table write, kept in a file under "temp" until they are committed.
+#pragma once
+
+#include "common/result.h"
+#include "store/database.h"
+
+#include <QList>
+#include <QString>
+
+namespace quelvo::store {
+
+// A journal file holds a header line with the recording's identifier, then one statement per line
+// (its SQL text with "?" placeholders and its bound values, as JSON). Texts of any content survive.
+class Journal {
+public:
+    // A new journal at `file` (created, or emptied, by the first add); `recordingId` is stored with
+    // the recording so a retry can tell whether it is already in the store.
+    explicit Journal(QString file, QString recordingId = {});
+    // A journal left by an interrupted recording.
+    static Result<Journal> load(const QString& file);
+
+    const QString& file() const { return m_file; }
+    const QString& recordingId() const { return m_id; }
+    const QList<Statement>& statements() const { return m_statements; }
+
+    // Appends the statement to the file at once, and to the list run by execute().
+    Status add(const Statement& s);
+    Status add(const QString& sql, const QVariantList& values = {}) { return add(Statement{sql, values}); }
+
+    // Runs every statement in one transaction; the file is removed only after the commit. On any
+    // failure nothing is written and the file stays for inspection or a later retry.
+    Status execute(Database& db);
+
+    // One statement as a journal line, and back.
+    static QByteArray encode(const Statement& s);
+    static Result<Statement> decode(const QByteArray& line);
+
+private:
+    Status start();
+
+    QString m_file;
+    QString m_id;
+    QList<Statement> m_statements;
+    bool m_started = false;
+};
+
+// The journal file of a given name in the working folder's "temp" (created when missing). The name
+// must be a plain file name: no folders, no "..".
+Result<QString> journalPath(const QString& workDir, const QString& name);
+
+} // namespace quelvo::store

@@ -1,0 +1,201 @@
+// quelvoctl: prepares working folders and stores, sets operator passwords, shows counters.
+#include "common/password.h"
+#include "store/counters.h"
+#include "store/schema.h"
+#include "store/tdm.h"
+#include "tools/demo_data.h"
+#include "tools/workdir.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QTextStream>
+
+#include <cstdio>
+
+using namespace quelvo;
+
+namespace {
+
+// Each message gets its own stream, flushed when the statement ends.
+QTextStream out() { return QTextStream(stdout); }
+QTextStream err() { return QTextStream(stderr); }
+
+int usage() {
+    err() << "Uso:\n"
+             "  quelvoctl demo DIR                  pasta de trabalho com uma loja de demonstração embutida\n"
+             "  quelvoctl init DIR [--dados PASTA]  pasta de trabalho com banco embutido (SQLite)\n"
+             "  quelvoctl init DIR --server HOST [--port N] --database NOME --user USUARIO [--password-file ARQ]\n"
+             "                                      pasta de trabalho com banco no servidor PostgreSQL\n"
+             "  quelvoctl upgrade DIR               cria ou atualiza as tabelas dos dois bancos\n"
+             "  quelvoctl senha DIR USUARIO         define a senha do operador (lida da entrada padrão)\n"
+             "  quelvoctl contadores DIR            mostra os contadores da loja\n"
+             "  quelvoctl catalogo DIR N [--seed S] acrescenta N produtos gerados (para medições)\n";
+    return 2;
+}
+
+QString option(const QStringList& args, const QString& name, const QString& fallback = {}) {
+    const int i = args.indexOf(name);
+    return i >= 0 && i + 1 < args.size() ? args.at(i + 1) : fallback;
+}
+
+int report(const Status& s) {
+    if (s)
+        return 0;
+    err() << s.error() << Qt::endl;
+    return 1;
+}
+
+Result<std::unique_ptr<store::Tdm>> openDir(const QString& dir) { return store::Tdm::open(dir); }
+
+int cmdInit(const QStringList& args, const QString& dir) {
+    store::PathConnection c;
+    const QString server = option(args, QStringLiteral("--server"));
+    if (server.isEmpty()) {
+        c.local = true;
+        c.dados = option(args, QStringLiteral("--dados"), QStringLiteral("dados"));
+    } else {
+        c.local = false;
+        c.ipserver = server;
+        c.hostserver = server;
+        c.portabanco = option(args, QStringLiteral("--port"), QStringLiteral("5432"));
+        c.banco = option(args, QStringLiteral("--database"));
+        c.user = option(args, QStringLiteral("--user"));
+        c.dados = option(args, QStringLiteral("--dados"), QStringLiteral("dados"));
+        const QString pwFile = option(args, QStringLiteral("--password-file"));
+        if (!pwFile.isEmpty()) {
+            QFile f(pwFile);
+            if (!f.open(QIODevice::ReadOnly)) {
+                err() << "Não foi possível ler " << pwFile << Qt::endl;
+                return 1;
+            }
+            c.pw = QString::fromUtf8(f.readLine()).trimmed();
+        }
+        if (c.banco.isEmpty() || c.user.isEmpty())
+            return usage();
+    }
+    if (auto s = tools::prepareWorkDir(dir, c); !s)
+        return report(s);
+    auto tdm = openDir(dir);
+    if (!tdm)
+        return report(fail(tdm.error()));
+    out() << "Pasta de trabalho pronta: " << QDir(dir).absolutePath() << Qt::endl;
+    return 0;
+}
+
+int cmdDemo(const QString& dir) {
+    store::PathConnection c;
+    c.local = true;
+    c.dados = QStringLiteral("dados");
+    if (auto s = tools::prepareWorkDir(dir, c); !s)
+        return report(s);
+    auto tdm = openDir(dir);
+    if (!tdm)
+        return report(fail(tdm.error()));
+    auto& banco = tdm.value()->banco();
+    auto existing = banco.scalar(QStringLiteral("SELECT COUNT(*) FROM sistema"));
+    if (!existing)
+        return report(fail(existing.error()));
+    if (existing.value().toInt() > 0) {
+        out() << "A loja de demonstração já existe em " << tdm.value()->pastadados() << Qt::endl;
+        return 0;
+    }
+    if (auto s = tools::fillDemoData(banco, QDate::currentDate()); !s)
+        return report(s);
+    if (auto s = store::reparacontadores(banco); !s)
+        return report(s);
+    out() << "Loja de demonstração criada em " << QDir(dir).absolutePath() << Qt::endl;
+    return 0;
+}
+
+int cmdSenha(const QString& dir, const QString& user) {
+    auto tdm = openDir(dir);
+    if (!tdm)
+        return report(fail(tdm.error()));
+    QTextStream in(stdin);
+    const QString password = in.readLine();
+    if (password.isEmpty()) {
+        err() << "Senha vazia: nada foi alterado." << Qt::endl;
+        return 1;
+    }
+    auto& banco = tdm.value()->banco();
+    // The prompt upper-cases what the operator types, so the stored hash is of the upper-case text.
+    auto q = banco.exec(QStringLiteral("UPDATE funcion SET senha=? WHERE UPPER(codenome)=?"),
+                        {hashPassword(password.toUpper()), user.toUpper()});
+    if (!q)
+        return report(fail(q.error()));
+    if (q.value().numRowsAffected() < 1) {
+        err() << "Operador não encontrado: " << user << Qt::endl;
+        return 1;
+    }
+    out() << "Senha definida para " << user.toUpper() << Qt::endl;
+    return 0;
+}
+
+int cmdContadores(const QString& dir) {
+    auto tdm = openDir(dir);
+    if (!tdm)
+        return report(fail(tdm.error()));
+    auto row = tdm.value()->banco().firstRow(QStringLiteral("SELECT * FROM sistema"));
+    if (!row)
+        return report(fail(row.error()));
+    if (row.value().isEmpty()) {
+        err() << "A tabela sistema está vazia." << Qt::endl;
+        return 1;
+    }
+    for (const char* f : {"CUPOM_Numero_sequencial", "CLI_Numero_sequencial", "CR_Numero_sequencial",
+                          "OS_Numero_sequencial", "NFCe_Numero_sequencial", "numero_nfce", "movimento",
+                          "PROD_Numero_sequencial", "COMPRA_Numero_sequencial"}) {
+        const QString name = QString::fromLatin1(f);
+        const QVariant v = row.value().value(name);
+        out() << name.leftJustified(26) << (v.isNull() ? QStringLiteral("(vazio)") : v.toString()) << Qt::endl;
+    }
+    return 0;
+}
+
+int cmdCatalogo(const QStringList& args, const QString& dir) {
+    if (args.size() < 4)
+        return usage();
+    bool ok = false;
+    const int count = args.at(3).toInt(&ok);
+    if (!ok || count < 1)
+        return usage();
+    const quint32 seed = option(args, QStringLiteral("--seed"), QStringLiteral("1")).toUInt();
+    auto tdm = openDir(dir);
+    if (!tdm)
+        return report(fail(tdm.error()));
+    if (auto s = tools::generateCatalogue(tdm.value()->banco(), count, seed); !s)
+        return report(s);
+    out() << count << " produtos gerados." << Qt::endl;
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() < 3)
+        return usage();
+    const QString cmd = args.at(1);
+    const QString dir = args.at(2);
+    if (cmd == u"demo")
+        return cmdDemo(dir);
+    if (cmd == u"init")
+        return cmdInit(args, dir);
+    if (cmd == u"upgrade") {
+        auto tdm = openDir(dir);
+        if (!tdm)
+            return report(fail(tdm.error()));
+        out() << "Bancos atualizados para a versão " << store::currentSchemaVersion() << Qt::endl;
+        return 0;
+    }
+    if (cmd == u"senha" && args.size() >= 4)
+        return cmdSenha(dir, args.at(3));
+    if (cmd == u"contadores")
+        return cmdContadores(dir);
+    if (cmd == u"catalogo")
+        return cmdCatalogo(args, dir);
+    return usage();
+}
