@@ -226,10 +226,7 @@ Result<Statement> Database::textSearch(const char* table, const char* column, co
         st.sql = u'(' + conds.join(QStringLiteral(" AND ")) + u')';
         return st;
     }
-    const TableDef* def = findTable(table);
-    if (!def)
-        return fail(QStringLiteral("Tabela desconhecida: %1").arg(QString::fromLatin1(table)));
-    const QString fts = m_dialect.ftsTable(*def);
+    const QString fts = m_dialect.ftsTable(table);
     QStringList phrases;
     for (const auto& t : terms) {
         if (!t.infix) {

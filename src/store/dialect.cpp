@@ -66,28 +66,31 @@ QList<SearchTerm> parseSearchPattern(const QString& pattern) {
         const auto isWild = [](QChar c) { return c == u'%' || c == u'*'; };
         const bool leading = !word.isEmpty() && isWild(word.front());
         const bool trailing = !word.isEmpty() && isWild(word.back());
-        // Within a word, anything that is not a letter or digit separates words, as the indexes see it.
-        QStringList pieces;
-        QString current;
+        // Within a word, anything that is not a letter or digit separates words, as the indexes see it;
+        // a wildcard typed inside a word ("AR*OZ") makes the part before it a beginning.
+        struct Piece {
+            QString text;
+            bool wildAfter = false;
+        };
+        QList<Piece> pieces;
+        Piece current;
         const QString folded = foldForSearch(word);
         for (QChar c : folded) {
             if (c.isLetterOrNumber()) {
-                current.append(c);
-            } else if (!current.isEmpty()) {
+                current.text.append(c);
+            } else if (!current.text.isEmpty()) {
+                current.wildAfter = isWild(c);
                 pieces.append(current);
-                current.clear();
+                current = Piece{};
             }
         }
-        if (!current.isEmpty())
+        if (!current.text.isEmpty())
             pieces.append(current);
         for (int i = 0; i < pieces.size(); ++i) {
             SearchTerm t;
-            t.text = pieces.at(i);
+            t.text = pieces.at(i).text;
             t.infix = leading && i == 0;
-            t.prefix = trailing && i == pieces.size() - 1;
-            // A wildcard typed inside a word ("AR*OZ") splits it; the part before it is a prefix.
-            if (i < pieces.size() - 1)
-                t.prefix = t.prefix || folded.contains(u'*') || folded.contains(u'%');
+            t.prefix = pieces.at(i).wildAfter || (trailing && i == pieces.size() - 1);
             terms.append(t);
         }
     }
@@ -158,7 +161,7 @@ QStringList Dialect::createIndex(const TableDef& t, const IndexDef& i) const {
                      id(t.name), cols.join(u','))};
 }
 
-QString Dialect::ftsTable(const TableDef& t) const { return lower(t.name) + QStringLiteral("_fts"); }
+QString Dialect::ftsTable(const char* table) const { return lower(table) + QStringLiteral("_fts"); }
 
 QStringList Dialect::createFullText(const TableDef& t) const {
     QStringList out;
@@ -169,7 +172,7 @@ QStringList Dialect::createFullText(const TableDef& t) const {
                        .arg(lower(t.name), lower(c), table, id(c));
         return out;
     }
-    const QString fts = ftsTable(t);
+    const QString fts = ftsTable(t.name);
     QStringList cols, newCols, oldCols;
     for (const char* c : t.fullText) {
         cols << id(c);

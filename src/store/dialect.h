@@ -59,7 +59,7 @@ public:
     QString pgSearchCondition(const QString& table, const QString& column) const;
     static QString pgSearchRegex(const SearchTerm& t);
 
-    QString ftsTable(const TableDef& t) const;
+    QString ftsTable(const char* table) const;
 
 private:
     Engine m_engine;
