@@ -59,6 +59,14 @@ std::vector<TableDef> customerTables() {
                              IndexDef{.name = "id", .columns = {"id"}}},
                  .fullText = {"nome", "fantasia", "cidade", "bairro", "contato", "referencia", "fone",
                               "endereco"}},
+        // Municipalities, read only: names in upper case without accents (apostrophes and hyphens kept).
+        TableDef{.name = "cidades",
+                 .db = Db::Shared,
+                 .columns = {{"id", Text, 7}, {"codigouf", Text, 2}, {"uf", Text, 2}, {"codigo", Integer},
+                             {"cidade", Text, 32}},
+                 .indexes = {IndexDef{.name = "cidade", .columns = {"cidade"}},
+                             IndexDef{.name = "id", .columns = {"id"}}},
+                 .fullText = {"cidade"}},
     };
 }
 

@@ -1,0 +1,62 @@
+// Indexed product look-ups shared by item entry and product search.
+#include "store/product_lookup.h"
+
+namespace quelvo::store {
+
+namespace {
+const QString Columns = QStringLiteral("SELECT * FROM produtos WHERE ");
+const char* const References[] = {"ref", "ref1", "ref2", "ref3", "ref4"};
+} // namespace
+
+QString activeProductCondition() { return QStringLiteral("apagado IS NOT TRUE"); }
+
+Result<Row> productByBarcode(Database& banco, const QString& barra) {
+    return banco.firstRow(Columns + QStringLiteral("barra=? AND ") + activeProductCondition() +
+                              QStringLiteral(" ORDER BY codigo LIMIT 1"),
+                          {barra});
+}
+
+Result<Row> productByReference(Database& banco, const QString& ref) {
+    return banco.firstRow(Columns + QStringLiteral("ref=? AND ") + activeProductCondition() +
+                              QStringLiteral(" ORDER BY codigo LIMIT 1"),
+                          {ref});
+}
+
+Result<Row> productByAnyReference(Database& banco, const QString& ref) {
+    // One indexed equality per column; the engines merge them (OR of index look-ups).
+    QStringList conds;
+    QVariantList values;
+    for (const char* c : References) {
+        conds << banco.dialect().id(c) + QStringLiteral("=?");
+        values << ref;
+    }
+    return banco.firstRow(Columns + u'(' + conds.join(QStringLiteral(" OR ")) + QStringLiteral(") AND ") +
+                              activeProductCondition() + QStringLiteral(" ORDER BY codigo LIMIT 1"),
+                          values);
+}
+
+Result<QList<Row>> productsByReferencePrefix(Database& banco, const QString& prefix, int limit) {
+    QStringList conds;
+    QVariantList values;
+    for (const char* c : References) {
+        conds << banco.dialect().prefixCondition(banco.dialect().id(c));
+        values << Dialect::prefixValues(prefix);
+    }
+    values << limit;
+    return banco.rows(Columns + u'(' + conds.join(QStringLiteral(" OR ")) + QStringLiteral(") AND ") +
+                          activeProductCondition() + QStringLiteral(" ORDER BY descricao LIMIT ?"),
+                      values);
+}
+
+Result<QList<Row>> productsByText(Database& banco, const QString& pattern, int limit) {
+    auto cond = banco.textSearch("produtos", "produto", pattern);
+    if (!cond)
+        return fail(cond.error());
+    QVariantList values = cond.value().values;
+    values << limit;
+    return banco.rows(Columns + cond.value().sql + QStringLiteral(" AND ") + activeProductCondition() +
+                          QStringLiteral(" ORDER BY descricao LIMIT ?"),
+                      values);
+}
+
+} // namespace quelvo::store
