@@ -34,6 +34,8 @@ struct IndexDef {
     std::vector<const char*> columns;
     bool unique = false;
     int since = 1;
+    // A partial index: only rows meeting this condition (portable SQL, e.g. "fechou IS NOT TRUE").
+    const char* where = nullptr;
 };
 
 struct TableDef {
@@ -66,5 +68,6 @@ std::vector<TableDef> saleTables();
 std::vector<TableDef> paymentTables();
 std::vector<TableDef> customerTables();
 std::vector<TableDef> recordTables();
+std::vector<TableDef> cashTables();
 
 } // namespace quelvo::store

@@ -156,9 +156,12 @@ QStringList Dialect::createIndex(const TableDef& t, const IndexDef& i) const {
     QStringList cols;
     for (const char* c : i.columns)
         cols << id(c);
-    return {QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
-                .arg(i.unique ? QStringLiteral("UNIQUE ") : QString(), lower(t.name) + u'_' + lower(i.name),
-                     id(t.name), cols.join(u','))};
+    QString sql = QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
+                      .arg(i.unique ? QStringLiteral("UNIQUE ") : QString(), lower(t.name) + u'_' + lower(i.name),
+                           id(t.name), cols.join(u','));
+    if (i.where)
+        sql += QStringLiteral(" WHERE ") + QString::fromLatin1(i.where);
+    return {sql};
 }
 
 QString Dialect::ftsTable(const char* table) const { return lower(table) + QStringLiteral("_fts"); }
