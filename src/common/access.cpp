@@ -72,16 +72,18 @@ std::optional<OperadorAutorizado> verificaSenha(store::Database& banco, int dire
     return std::nullopt;
 }
 
-std::optional<OperadorAutorizado> verificaCracha(store::Database& banco, int direito, const QString& cracha) {
+ResultadoCracha verificaCracha(store::Database& banco, int direito, const QString& cracha) {
     if (cracha.isEmpty())
-        return std::nullopt;
-    auto row = banco.firstRow(QStringLiteral("SELECT funcion.codigo,funcion.nome FROM funcion,acessos "
-                                             "WHERE acessos.codigo=funcion.codigo AND acessos.acesso=? AND "
-                                             "funcion.id=? ORDER BY funcion.codigo LIMIT 1"),
-                              {direito, cracha});
+        return {};
+    auto row = banco.firstRow(QStringLiteral("SELECT codigo,nome FROM funcion WHERE id=? ORDER BY codigo LIMIT 1"),
+                              {cracha});
     if (!row || row.value().isEmpty())
-        return std::nullopt;
-    return OperadorAutorizado{row.value().integer(QStringLiteral("codigo")), row.value().text(QStringLiteral("nome"))};
+        return {};
+    const qint64 codigo = row.value().integer(QStringLiteral("codigo"));
+    auto allowed = temdireito(banco, codigo, direito);
+    if (!allowed || !allowed.value())
+        return {true, std::nullopt};
+    return {true, OperadorAutorizado{codigo, row.value().text(QStringLiteral("nome"))}};
 }
 
 QString nomefuncionario(store::Database& banco, qint64 codigo) {

@@ -25,8 +25,8 @@ bool pedesenha(store::Database& banco, Dialogs& dialogs, OperatorState& estado, 
 // A password still stored in clear by an older store is accepted once and replaced by its hash.
 std::optional<OperadorAutorizado> verificaSenha(store::Database& banco, int direito, const QString& usuario,
                                                 const QString& senha);
-// An employee whose badge is `cracha` and who holds the right.
-std::optional<OperadorAutorizado> verificaCracha(store::Database& banco, int direito, const QString& cracha);
+// The employee whose badge is `cracha`, and whether he holds the right.
+ResultadoCracha verificaCracha(store::Database& banco, int direito, const QString& cracha);
 
 // The employee's name, empty when not found.
 QString nomefuncionario(store::Database& banco, qint64 codigo);

@@ -36,8 +36,13 @@ struct OperadorAutorizado {
 
 // Checks what was typed at the password window; nothing when refused.
 using VerificaSenha = std::function<std::optional<OperadorAutorizado>(const QString& usuario, const QString& senha)>;
-// Looks an employee badge up; the operator when found.
-using VerificaCracha = std::function<std::optional<OperadorAutorizado>(const QString& cracha)>;
+// What a scanned badge turned out to be: nobody's, or an employee who may or may not hold the right.
+struct ResultadoCracha {
+    bool encontrado = false;
+    std::optional<OperadorAutorizado> operador;  // set only when the employee holds the right
+};
+// Looks an employee badge up.
+using VerificaCracha = std::function<ResultadoCracha(const QString& cracha)>;
 
 // A wait notice on screen while long work runs; it closes when this object goes away.
 class AvisoEspera {

@@ -87,7 +87,7 @@ public:
         if (s.cancela)
             return std::nullopt;
         if (!s.cracha.isEmpty())
-            return cracha(s.cracha);
+            return cracha(s.cracha).operador;
         // The window upper-cases what is typed.
         return verifica(s.usuario.toUpper(), s.senha.toUpper());
     }
