@@ -3,6 +3,7 @@
 #include "store/counters.h"
 #include "store/schema.h"
 #include "store/tdm.h"
+#include "tools/cities_loader.h"
 #include "tools/demo_data.h"
 #include "tools/workdir.h"
 
@@ -103,6 +104,8 @@ int cmdDemo(const QString& dir) {
     }
     if (auto s = tools::fillDemoData(banco, QDate::currentDate()); !s)
         return report(s);
+    if (auto n = tools::loadCities(banco); !n)
+        return report(fail(n.error()));
     if (auto s = store::reparacontadores(banco); !s)
         return report(s);
     out() << "Loja de demonstração criada em " << QDir(dir).absolutePath() << Qt::endl;
