@@ -2,6 +2,7 @@
 // at start and passed by reference to every module and screen that needs it.
 #pragma once
 
+#include "app/sale_state.h"
 #include "common/clock.h"
 #include "common/dialogs.h"
 #include "common/operator_state.h"
@@ -50,6 +51,7 @@ public:
 
     OperatorState& operador() { return m_operador; }
     ShiftState& turno() { return m_turno; }
+    SaleState& venda() { return m_venda; }
 
     // The settings rows, read again on request (other programs change them while the terminal runs).
     const store::Row& path() const { return m_path; }
@@ -67,6 +69,7 @@ private:
     TerminalIdentity m_identity;
     OperatorState m_operador;
     ShiftState m_turno;
+    SaleState m_venda;
     store::Row m_path;
     store::Row m_sistema;
 };

@@ -1,4 +1,5 @@
-// Customer tables: the register of customers and suppliers shared with the back office.
+// Customer tables: the register of customers and suppliers shared with the back office, its contacts
+// and pictures, and the municipalities.
 #include "store/catalogue.h"
 
 namespace quelvo::store {
@@ -59,6 +60,21 @@ std::vector<TableDef> customerTables() {
                              IndexDef{.name = "id", .columns = {"id"}}},
                  .fullText = {"nome", "fantasia", "cidade", "bairro", "contato", "referencia", "fone",
                               "endereco"}},
+        // Contacts of a customer. id only tells the rows apart, so one contact can be changed or removed.
+        TableDef{.name = "cliente1",
+                 .db = Db::Shared,
+                 .columns = {{"id", AutoIncrement},
+                             {"codigo", Integer},
+                             {"nome", Text, 80},
+                             {"descricao", Text, 40},
+                             {"telefone", Text, 15},
+                             {"email", Text, 60}},
+                 .indexes = {IndexDef{.name = "codigo", .columns = {"codigo"}}}},
+        // Pictures of a customer: arquivo is a file name in the shared "imagens" folder.
+        TableDef{.name = "cliente2",
+                 .db = Db::Shared,
+                 .columns = {{"id", AutoIncrement}, {"codigo", Integer}, {"descricao", Text, 60}, {"arquivo", Text, 30}},
+                 .indexes = {IndexDef{.name = "codigo", .columns = {"codigo"}}}},
         // Municipalities, read only: names in upper case without accents (apostrophes and hyphens kept).
         TableDef{.name = "cidades",
                  .db = Db::Shared,

@@ -1,0 +1,61 @@
+// First activation of the terminal window, in the order the terminal needs it.
+#include "app/startup.h"
+
+#include "cash/shifts.h"
+#include "common/access.h"
+#include "store/counters.h"
+
+#include <QDir>
+
+namespace quelvo {
+
+std::pair<qint64, QString> consumidorpadrao(store::Database& banco) {
+    auto row = banco.firstRow(QStringLiteral("SELECT codigo,nome FROM cliente ORDER BY codigo LIMIT 1"));
+    if (!row || row.value().isEmpty())
+        return {0, QString()};
+    return {row.value().integer(QStringLiteral("codigo")), row.value().text(QStringLiteral("nome"))};
+}
+
+Inicializacao primeiraativacao(TerminalContext& ctx, SingleInstance& instancia) {
+    Dialogs& dialogs = ctx.dialogs();
+    // The data folder must be reachable before anything is read from it.
+    if (!QDir(ctx.pastadados()).exists()) {
+        dialogs.recusa(QStringLiteral("A pasta de dados não existe no servidor !"));
+        return {};
+    }
+    if (!instancia.acquire()) {
+        dialogs.recusa(QStringLiteral("Processo já em execução !"));
+        return {};
+    }
+    ctx.reabreSistema();
+    ctx.reabrePath();
+    ctx.turno() = ShiftState{};
+
+    OperatorState& op = ctx.operador();
+    op.pedirsenha = pedirsenhaDoTerminal(ctx.dblocal());
+    if (!pedesenha(ctx.banco(), dialogs, op, 211, op.pedirsenha)) {
+        dialogs.recusa(QStringLiteral("Usuário não autorizado a realizar a operação !"));
+        ctx.registralog(QStringLiteral("USUÁRIO NÃO AUTORIZADO A OPERAR - SENHA INCORRETA OU INEXISTENTE"));
+        return {};
+    }
+    op.quemfez = op.quem;
+    op.nomequemfez = op.nomequem;
+    op.atendenteCodigo = op.quem;
+    const QString nome = nomefuncionario(ctx.banco(), op.quem);
+    op.atendenteNome = nome.isEmpty() ? op.nomequem : nome;
+    ctx.registralog(QStringLiteral("ENTRADA NO ZV."));
+
+    auto turno = cash::verificaturno(ctx);
+    if (!turno) {
+        dialogs.recusa(turno.error());
+        return {};
+    }
+    if (turno.value() != cash::Inicio::Continua)
+        return {};
+
+    if (auto s = store::reparacontadores(ctx.banco()); !s)
+        dialogs.recusa(s.error());
+    return {true};
+}
+
+} // namespace quelvo
