@@ -2,6 +2,8 @@
 // and a product register of a few thousand items, weighed goods, a kit and timed offers.
 #include "tools/demo_data.h"
 
+#include "common/rights.h"
+
 #include "common/decimal.h"
 #include "common/password.h"
 #include "common/text.h"
@@ -200,41 +202,6 @@ Status fillShop(Database& db) {
 
 // --- Operators and rights ---------------------------------------------------------------------------
 
-struct Right {
-    int codigo;
-    const char16_t* descricao;
-};
-
-constexpr Right Rights[] = {
-    {100, u"EXCLUIR CLIENTE"},
-    {170, u"CONTA CORRENTE DO CLIENTE"},
-    {175, u"LANÇAR E BAIXAR CHEQUES NA CONTA DO CLIENTE"},
-    {200, u"INCLUIR E ALTERAR CLIENTE NO PDV"},
-    {211, u"ENTRAR NO PDV"},
-    {212, u"DEVOLUÇÃO DE PRODUTO DE CLIENTE"},
-    {213, u"LANÇAR PERDAS"},
-    {215, u"ABRIR GAVETA MANUALMENTE"},
-    {217, u"SUPRIMENTO DE CAIXA"},
-    {218, u"SANGRIAS, SUPRIMENTOS E DESPESAS"},
-    {219, u"CONSULTAR E CANCELAR VENDAS GRAVADAS"},
-    {220, u"VENDER SEM ESTOQUE"},
-    {223, u"ALTERAR DESCRIÇÃO DO ITEM"},
-    {224, u"RESUMO DO CAIXA E TURNOS FECHADOS"},
-    {227, u"RECEBER TÍTULOS"},
-    {235, u"PRÉ-VENDAS E ORÇAMENTOS"},
-    {236, u"DESCONTO E PREÇO ABAIXO DO MÍNIMO"},
-    {237, u"CONFIRMAR NO FECHAMENTO DA VENDA"},
-    {238, u"FECHAR VENDA"},
-    {240, u"CONTAGEM DE ESTOQUE"},
-    {241, u"LIBERAR VENDA ABAIXO DO VALOR MÍNIMO"},
-    {245, u"EXCLUIR, LIMPAR E REATIVAR PRÉ-VENDAS"},
-    {246, u"REINICIAR NFC-E"},
-    {252, u"PAGAR TÍTULO POR CÓDIGO DE BARRAS"},
-    {5000, u"ESTORNAR LANÇAMENTO DA CONTA DO CLIENTE"},
-    {5001, u"ESTORNAR BAIXA DA CONTA DO CLIENTE"},
-    {5002, u"DESCONTO NA CONTA DO CLIENTE"},
-    {5003, u"DEVOLUÇÃO NA CONTA DO CLIENTE"},
-};
 
 struct Operator {
     int codigo;
@@ -248,8 +215,8 @@ struct Operator {
 };
 
 Status fillOperators(Database& db) {
-    for (const Right& r : Rights)
-        if (auto s = insertRow(db, "acesso", {{"codigo", r.codigo}, {"descricao", str(r.descricao)}}); !s)
+    for (const Direito& r : Direitos)
+        if (auto s = insertRow(db, "acesso", {{"codigo", r.codigo}, {"descricao", QString::fromUtf8(r.operacao)}}); !s)
             return s;
 
     // Code 1 is how records and logs name the automatic operator when password prompts are off: a row
@@ -289,7 +256,7 @@ Status fillOperators(Database& db) {
             return s;
         std::vector<int> held = o.direitos;
         if (held.empty())
-            for (const Right& r : Rights)
+            for (const Direito& r : Direitos)
                 held.push_back(r.codigo);
         for (int right : held)
             if (auto s = insertRow(db, "acessos", {{"codigo", o.codigo}, {"acesso", right}}); !s) return s;

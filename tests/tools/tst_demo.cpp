@@ -1,6 +1,7 @@
 // The demo shop and the generated catalogues: codes that scanners and the NFC-e accept, operators who can
 // log in, payments for every event, searchable products, offers around the day, repeatable catalogues.
 #include "common/password.h"
+#include "common/rights.h"
 #include "common/text.h"
 #include "store/products.h"
 #include "store/tdm.h"
@@ -162,10 +163,9 @@ void TestDemo::operatorRights_data() {
     QTest::addColumn<QString>("password");
     QTest::addColumn<int>("right");
     QTest::addColumn<bool>("holds");
-    for (int r : {100, 170, 175, 200, 211, 212, 213, 215, 217, 218, 219,  220,  223,  224,
-                  227, 235, 236, 237, 238, 240, 241, 245, 246, 252, 5000, 5001, 5002, 5003})
-        QTest::addRow("supervisor %d", r)
-            << QStringLiteral("SUPERVISOR") << QStringLiteral("1234") << r << true;
+    for (const Direito& d : Direitos)
+        QTest::addRow("supervisor %d", d.codigo)
+            << QStringLiteral("SUPERVISOR") << QStringLiteral("1234") << d.codigo << true;
     for (int r : {211, 215, 238})
         QTest::addRow("cashier %d", r) << QStringLiteral("CAIXA") << QStringLiteral("1111") << r << true;
     for (int r : {236, 241, 246})
