@@ -11,6 +11,13 @@ namespace quelvo::store {
 
 namespace {
 constexpr int MaxCachedQueries = 256;
+
+QSqlRecord currentRecord(const QSqlQuery& query, QSqlRecord shape) {
+    for (int i = 0; i < shape.count(); ++i)
+        shape.setValue(i, query.value(i));
+    return shape;
+}
+
 constexpr int MaxInfixExpansion = 400;
 } // namespace
 
@@ -154,7 +161,7 @@ Result<Row> Database::firstRow(const QString& sql, const QVariantList& values) {
     QSqlQuery& query = q.value();
     Row row;
     if (query.next())
-        row = Row(query.record());
+        row = Row(currentRecord(query, query.record()));
     query.finish();
     return row;
 }
@@ -165,8 +172,17 @@ Result<QList<Row>> Database::rows(const QString& sql, const QVariantList& values
         return fail(q.error());
     QSqlQuery& query = q.value();
     QList<Row> out;
-    while (query.next())
-        out.append(Row(query.record()));
+    // The driver rebuilds every field description on each record() call; take the shape once and
+    // fill in the values of each row.
+    QSqlRecord shape;
+    bool haveShape = false;
+    while (query.next()) {
+        if (!haveShape) {
+            shape = query.record();
+            haveShape = true;
+        }
+        out.append(Row(currentRecord(query, shape)));
+    }
     query.finish();
     return out;
 }

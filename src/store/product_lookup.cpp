@@ -1,6 +1,8 @@
 // Indexed product look-ups shared by item entry and product search.
 #include "store/product_lookup.h"
 
+#include <algorithm>
+
 namespace quelvo::store {
 
 namespace {
@@ -42,9 +44,10 @@ Result<QList<Row>> productsByReferencePrefix(Database& banco, const QString& pre
         conds << banco.dialect().prefixCondition(banco.dialect().id(c));
         values << Dialect::prefixValues(prefix);
     }
-    values << limit;
+    // The limit is our own number: written into the text, it lets SQLite plan on the five reference
+    // indexes instead of walking the description index (a bound LIMIT hides how few rows are wanted).
     return banco.rows(Columns + u'(' + conds.join(QStringLiteral(" OR ")) + QStringLiteral(") AND ") +
-                          activeProductCondition() + QStringLiteral(" ORDER BY descricao LIMIT ?"),
+                          activeProductCondition() + QStringLiteral(" ORDER BY descricao LIMIT %1").arg(std::max(limit, 1)),
                       values);
 }
 
@@ -52,11 +55,18 @@ Result<QList<Row>> productsByText(Database& banco, const QString& pattern, int l
     auto cond = banco.textSearch("produtos", "produto", pattern);
     if (!cond)
         return fail(cond.error());
-    QVariantList values = cond.value().values;
-    values << limit;
+    const QString limitText = QString::number(std::max(limit, 1));
+    if (banco.engine() == Engine::Postgres) {
+        // Left to itself the planner walks the description index and tests every row; matching first
+        // through the trigram index and sorting the matches is what makes a one-word search fast.
+        return banco.rows(QStringLiteral("WITH m AS MATERIALIZED (SELECT * FROM produtos WHERE ") + cond.value().sql +
+                              QStringLiteral(" AND ") + activeProductCondition() +
+                              QStringLiteral(") SELECT * FROM m ORDER BY descricao LIMIT ") + limitText,
+                          cond.value().values);
+    }
     return banco.rows(Columns + cond.value().sql + QStringLiteral(" AND ") + activeProductCondition() +
-                          QStringLiteral(" ORDER BY descricao LIMIT ?"),
-                      values);
+                          QStringLiteral(" ORDER BY descricao LIMIT ") + limitText,
+                      cond.value().values);
 }
 
 } // namespace quelvo::store

@@ -1,0 +1,101 @@
+#!/usr/bin/env bash
+# Builds, prepares 500,000-product stores on SQLite and on a private PostgreSQL, runs the look-up benchmark.
+#   QUELVO_BENCH_CACHE     where the SQLite store is kept between runs (default /tmp/quelvo-bench)
+#   QUELVO_BENCH_PRODUCTS  products in each store (default 500000)
+#   QUELVO_BENCH_MIN_TIME  seconds each measurement runs at least (default 0.5)
+#   QUELVO_BENCH_ENGINES   "sqlite pg" (default), or one of them
+# Extra arguments go to the benchmark (e.g. --benchmark_filter=barcode).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+ROOT=$(pwd)
+BUILD_DIR=${QUELVO_BUILD_DIR:-build}
+case "$BUILD_DIR" in /*) ;; *) BUILD_DIR=$ROOT/$BUILD_DIR ;; esac
+CACHE=${QUELVO_BENCH_CACHE:-/tmp/quelvo-bench}
+COUNT=${QUELVO_BENCH_PRODUCTS:-500000}
+MIN_TIME=${QUELVO_BENCH_MIN_TIME:-0.5}
+ENGINES=${QUELVO_BENCH_ENGINES:-sqlite pg}
+SEED=1
+PGBIN=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -n 1)
+
+bash scripts/build.sh
+QUELVOCTL=$BUILD_DIR/src/tools/quelvoctl
+BENCH=$BUILD_DIR/bench/bench_product_lookup
+[ -x "$BENCH" ] || { echo "bench_product_lookup was not built (is libbenchmark-dev installed?)" >&2; exit 1; }
+mkdir -p "$CACHE"
+
+# A store is rebuilt when what decides its contents changes: the generator, the product table, the DDL.
+stamp=$(cat src/tools/catalogue_generator.cpp src/store/catalogue_products.cpp src/store/dialect.cpp \
+          src/store/schema.cpp | sha256sum | cut -c1-16)
+
+# Seconds a command takes, printed after its own output.
+timed() {
+  local start end
+  start=$(date +%s.%N)
+  "$@" || return $?
+  end=$(date +%s.%N)
+  python3 -c "print(f'{$end - $start:.1f}')"
+}
+
+if [[ " $ENGINES " == *" sqlite "* ]]; then
+  SQLITE_DIR=$CACHE/sqlite-$COUNT-$stamp
+  if [ ! -f "$SQLITE_DIR/generation-seconds" ]; then
+    rm -rf "$CACHE"/sqlite-"$COUNT"-*
+    echo "== preparing the SQLite store ($COUNT products) in $SQLITE_DIR"
+    "$QUELVOCTL" init "$SQLITE_DIR" >/dev/null
+    secs=$(timed "$QUELVOCTL" catalogo "$SQLITE_DIR" "$COUNT" --seed "$SEED" | tail -n 1)
+    echo "$secs" > "$SQLITE_DIR/generation-seconds"
+  fi
+  export QUELVO_BENCH_SQLITE_DIR=$SQLITE_DIR
+  echo "SQLite: $COUNT products generated in $(cat "$SQLITE_DIR/generation-seconds") s" > "$CACHE/generation.txt"
+else
+  : > "$CACHE/generation.txt"
+fi
+
+if [[ " $ENGINES " == *" pg "* ]]; then
+  # The server lives only for this run: a fresh database filled each time.
+  PGDIR=$(mktemp -d /tmp/quelvo-bench-pg.XXXXXX)
+  WORK=$(mktemp -d /tmp/quelvo-bench-work.XXXXXX)
+  trap 'bash "$ROOT/scripts/pg-server.sh" stop "$PGDIR"; rm -rf "$WORK"' EXIT
+  eval "$(bash scripts/pg-server.sh start "$PGDIR")"
+  export PGPASSWORD=$QUELVO_PG_PASSWORD
+  psql_() { "$PGBIN/psql" -X -q -v ON_ERROR_STOP=1 -h "$QUELVO_PG_HOST" -p "$QUELVO_PG_PORT" -U "$QUELVO_PG_USER" "$@"; }
+  export QUELVO_BENCH_PG_DB=quelvo_bench
+  # C collation: prefix ranges use the plain indexes, as on the shops' servers.
+  psql_ -d postgres -c "CREATE DATABASE $QUELVO_BENCH_PG_DB TEMPLATE template0 ENCODING 'UTF8' LC_COLLATE 'C' LC_CTYPE 'C.UTF-8'"
+  (umask 077; printf '%s\n' "$QUELVO_PG_PASSWORD" > "$WORK/pw")
+  "$QUELVOCTL" init "$WORK/pg" --server "$QUELVO_PG_HOST" --port "$QUELVO_PG_PORT" \
+    --database "$QUELVO_BENCH_PG_DB" --user "$QUELVO_PG_USER" --password-file "$WORK/pw" >/dev/null
+  echo "== preparing the PostgreSQL store ($COUNT products)"
+  secs=$(timed "$QUELVOCTL" catalogo "$WORK/pg" "$COUNT" --seed "$SEED" | tail -n 1)
+  echo "PostgreSQL: $COUNT products generated in $secs s" >> "$CACHE/generation.txt"
+  # A shop's server has long since been analysed by autovacuum; a store filled a second ago has not.
+  psql_ -d "$QUELVO_BENCH_PG_DB" -c "VACUUM ANALYZE produtos"
+fi
+
+echo "== running the benchmark"
+"$BENCH" --benchmark_min_time="$MIN_TIME" --benchmark_out="$CACHE/results.json" \
+  --benchmark_out_format=json "$@"
+
+echo
+cat "$CACHE/generation.txt"
+python3 - "$CACHE/results.json" <<'EOF'
+# Wall time per look-up of each variant; "cpu" is this process's share (the rest is the server's or I/O).
+import json, math, sys
+runs = {}
+for b in json.load(open(sys.argv[1]))["benchmarks"]:
+    # Repeated measurements count by their median.
+    if b.get("error_occurred") or b.get("aggregate_name", "median") != "median":
+        continue
+    engine, lookup, variant = b["name"].split("/")[:3]
+    batch = b.get("batch", 1) or 1
+    runs.setdefault((engine, lookup), {})[variant] = (b["real_time"], b["cpu_time"] / batch, b.get("rows", 0))
+nan = (math.nan, math.nan, 0)
+head = (f"{'engine':7} {'lookup':17} {'ours µs':>10} {'bare µs':>10} {'ours/bare':>9} {'same-SQL µs':>11} "
+        f"{'ours/same':>9} {'cpu ours':>9} {'cpu same':>9} {'+record µs':>10} {'rows':>5}")
+print(head)
+print("-" * len(head))
+for (engine, lookup), v in runs.items():
+    ours, bare, same, rec = (v.get(k, nan) for k in ("ours", "bare", "same_sql", "same_sql_record"))
+    print(f"{engine:7} {lookup:17} {ours[0]:10.1f} {bare[0]:10.1f} {ours[0] / bare[0]:9.2f} {same[0]:11.1f} "
+          f"{ours[0] / same[0]:9.2f} {ours[1]:9.1f} {same[1]:9.1f} {rec[0]:10.1f} {ours[2]:5.1f}")
+EOF
