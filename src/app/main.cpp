@@ -1,6 +1,10 @@
-// The terminal program: works in its current folder, opens both stores and shows what it found.
-#include "store/counters.h"
-#include "store/schema.h"
+// The terminal program: works in its current folder, opens both stores and runs the terminal window.
+#include "app/context.h"
+#include "app/tfrmprinc.h"
+#include "app/tfrmprinc_modulos.h"
+#include "common/clock.h"
+#include "common/qtdialogs.h"
+#include "common/system.h"
 #include "store/tdm.h"
 
 #include <QApplication>
@@ -10,61 +14,32 @@
 
 using namespace quelvo;
 
-namespace {
-
-QString describe(store::Tdm& tdm) {
-    QStringList lines;
-    lines << QStringLiteral("Pasta de trabalho: %1").arg(tdm.workDir());
-    lines << QStringLiteral("Banco local: %1").arg(tdm.dblocal().description());
-    lines << QStringLiteral("Banco da loja (%1): %2")
-                 .arg(tdm.connection().local ? QStringLiteral("embutido") : QStringLiteral("servidor"),
-                      tdm.banco().description());
-    lines << QStringLiteral("Pasta de dados: %1").arg(tdm.pastadados());
-    auto version = store::storedSchemaVersion(tdm.banco());
-    lines << QStringLiteral("Versão das tabelas: %1").arg(version ? version.value() : -1);
-    auto& banco = tdm.banco();
-    auto shop = banco.firstRow(QStringLiteral("SELECT fantasia,cnpj,cidade,uf FROM sistema"));
-    if (shop && !shop.value().isEmpty())
-        lines << QStringLiteral("Loja: %1 (CNPJ %2), %3/%4")
-                     .arg(shop.value().text(QStringLiteral("fantasia")), shop.value().text(QStringLiteral("cnpj")),
-                          shop.value().text(QStringLiteral("cidade")), shop.value().text(QStringLiteral("uf")));
-    else
-        lines << QStringLiteral("Loja: a tabela sistema está vazia");
-    const std::pair<const char*, const char*> counts[] = {
-        {"Produtos", "SELECT COUNT(*) FROM produtos WHERE apagado IS NOT TRUE"},
-        {"Operadores", "SELECT COUNT(*) FROM funcion"},
-        {"Formas de pagamento", "SELECT COUNT(*) FROM formas"},
-        {"Clientes", "SELECT COUNT(*) FROM cliente"},
-    };
-    for (const auto& [label, sql] : counts) {
-        auto n = banco.scalar(QString::fromLatin1(sql));
-        lines << QStringLiteral("%1: %2").arg(QString::fromLatin1(label),
-                                             n ? n.value().toString() : QStringLiteral("erro: ") + n.error());
-    }
-    auto sale = tdm.dblocal().scalar(QStringLiteral("SELECT COUNT(*) FROM venda"));
-    lines << QStringLiteral("Itens na venda em andamento: %1").arg(sale ? sale.value().toString() : QString());
-    return lines.join(u'\n');
-}
-
-} // namespace
-
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Quelvo"));
+    QApplication::setApplicationName(QStringLiteral("Quelvo e Zirivo"));
     QApplication::setApplicationVersion(QStringLiteral(QUELVO_VERSION));
+
+    SystemClock relogio;
+    QtDialogs dialogs(relogio);
 
     auto tdm = store::Tdm::open(QDir::currentPath());
     if (!tdm) {
-        QTextStream(stderr) << tdm.error() << Qt::endl;
-        QMessageBox::critical(nullptr, QStringLiteral("Quelvo"), tdm.error());
+        const QString mensagem =
+            QStringLiteral("Não foi possível abrir os bancos de dados da pasta de trabalho %1:\n%2")
+                .arg(QDir::currentPath(), tdm.error());
+        QTextStream(stderr) << mensagem << Qt::endl;
+        QMessageBox::critical(nullptr, QStringLiteral("Quelvo"), mensagem);
         return 1;
     }
-    if (auto s = store::reparacontadores(tdm.value()->banco()); !s)
-        QTextStream(stderr) << s.error() << Qt::endl;
-    const QString text = describe(*tdm.value());
-    QTextStream(stdout) << text << Qt::endl;
-    QMessageBox box(QMessageBox::Information, QStringLiteral("Quelvo"), text);
-    box.setWindowTitle(QStringLiteral("Quelvo"));
-    box.exec();
-    return 0;
+
+    TerminalContext ctx(std::move(tdm.value()), relogio, dialogs,
+                        TerminalIdentity{nomecomputador(), ipdamaquina()});
+    SingleInstance instancia(ctx.workDir());
+    // The subsystems this build does not have yet answer that plainly; later ones plug in here.
+    ModulosIndisponiveis modulos;
+
+    Tfrmprinc janela(ctx, modulos, instancia);
+    dialogs.setParent(&janela);
+    janela.show();
+    return app.exec();
 }
