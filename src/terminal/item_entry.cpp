@@ -898,6 +898,9 @@ Result<ItemEntry::Gravacao> ItemEntry::gravaProduto() {
         campo("tipo", v.tipovenda);
         campo("devolucao", false);
         campo("devolucao_fornecedor", false);
+        // The sale's customer travels with its lines, so a restarted terminal finds it again.
+        if (v.tipovenda == 0 && !v.Venda_Codigo_Cliente.isEmpty())
+            campo("codigocli", v.Venda_Codigo_Cliente.toLongLong());
     }
     campo("vBCSTRet", dec(v.Venda_Produto_vBCSTRet));
     campo("vICMSSTRet", dec(v.Venda_Produto_vICMSSTRet));

@@ -31,6 +31,10 @@ void ItemEntry::defineCliente(qint64 codigo, const QString& nome) {
     v.Venda_Codigo_Cliente = QString::number(codigo);
     v.Venda_cliente_Nome = nome;
     v.terminal_cliente_finalizar = codigo;
+    // Lines already in the sale take the customer too (titles and returns keep their own), so the
+    // customer survives a restart of the terminal.
+    m_ctx.dblocal().execute(QStringLiteral("UPDATE venda SET codigocli=? WHERE tipo=0 AND devolucao IS NOT TRUE"),
+                            {codigo});
 }
 
 Desfecho ItemEntry::apagaLinha(qint64 registro) {

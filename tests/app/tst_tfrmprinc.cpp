@@ -540,8 +540,10 @@ void TestTfrmprinc::retomaVendaComCliente() {
         Terminal antes(m_loja->pasta());
         QVERIFY(antes.entra());
         antes.vende(QStringLiteral("3*") + Barra);
-        // A line that carries its customer, as title and return lines do.
-        QVERIFY(antes.ctx->dblocal().execute(QStringLiteral("UPDATE venda SET codigocli=2")));
+        // The customer is chosen with F2 after the line is in: it must survive the restart.
+        QTest::keyClicks(antes.w("edtref"), QStringLiteral("2"));
+        QTest::keyClick(antes.w("edtref"), Qt::Key_F2);
+        QCOMPARE(antes.ctx->venda().Venda_Codigo_Cliente, QStringLiteral("2"));
         total = antes.w("edtpgto")->text();
         antes.janela->close();
     }
