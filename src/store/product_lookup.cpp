@@ -44,11 +44,23 @@ Result<QList<Row>> productsByReferencePrefix(Database& banco, const QString& pre
         conds << banco.dialect().prefixCondition(banco.dialect().id(c));
         values << Dialect::prefixValues(prefix);
     }
-    // The limit is our own number: written into the text, it lets SQLite plan on the five reference
-    // indexes instead of walking the description index (a bound LIMIT hides how few rows are wanted).
-    return banco.rows(Columns + u'(' + conds.join(QStringLiteral(" OR ")) + QStringLiteral(") AND ") +
-                          activeProductCondition() + QStringLiteral(" ORDER BY descricao LIMIT %1").arg(std::max(limit, 1)),
-                      values);
+    const QString where = u'(' + conds.join(QStringLiteral(" OR ")) + QStringLiteral(") AND ") + activeProductCondition();
+    // Few matches are best found through the five reference indexes and sorted; many are best found by
+    // walking the description index until enough turn up. A bounded count (cheap on the reference
+    // indexes) tells which case this is.
+    constexpr int Many = 2000;
+    auto count = banco.scalar(QStringLiteral("SELECT COUNT(*) FROM (SELECT 1 FROM produtos WHERE ") + where +
+                                  QStringLiteral(" LIMIT %1) x").arg(Many),
+                              values);
+    if (!count)
+        return fail(count.error());
+    if (count.value().toInt() >= Many) {
+        values << std::max(limit, 1);
+        return banco.rows(Columns + where + QStringLiteral(" ORDER BY descricao LIMIT ?"), values);
+    }
+    // The limit written as a number lets SQLite plan on the reference indexes (a bound LIMIT hides how
+    // few rows are wanted).
+    return banco.rows(Columns + where + QStringLiteral(" ORDER BY descricao LIMIT %1").arg(std::max(limit, 1)), values);
 }
 
 Result<QList<Row>> productsByText(Database& banco, const QString& pattern, int limit) {
