@@ -1,5 +1,6 @@
 // The terminal program: works in its current folder, opens both stores and runs the terminal window.
 #include "app/context.h"
+#include "app/modulos_terminal.h"
 #include "app/tfrmprinc.h"
 #include "app/tfrmprinc_modulos.h"
 #include "common/clock.h"
@@ -35,10 +36,12 @@ int main(int argc, char** argv) {
     TerminalContext ctx(std::move(tdm.value()), relogio, dialogs,
                         TerminalIdentity{nomecomputador(), ipdamaquina()});
     SingleInstance instancia(ctx.workDir());
-    // The subsystems this build does not have yet answer that plainly; later ones plug in here.
-    ModulosIndisponiveis modulos;
+    // The subsystems this build has (customers, product search) open their screens; the others answer
+    // plainly that they are not available yet. Later ones plug in here.
+    ModulosDoTerminal modulos;
 
     Tfrmprinc janela(ctx, modulos, instancia);
+    modulos.setJanela(&janela);
     dialogs.setParent(&janela);
     janela.show();
     return app.exec();

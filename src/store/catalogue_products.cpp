@@ -164,6 +164,16 @@ std::vector<TableDef> productTables() {
                              {"hf", Time},
                              {"ativo", Boolean}},
                  .indexes = {IndexDef{.name = "codigo", .columns = {"codigo"}}}},
+
+        // Products marked for buying at the terminals: each product once, with who marked it, when
+        // and where.
+        TableDef{.name = "listadecompras",
+                 .db = Db::Shared,
+                 .columns = {{"codigo", Integer},
+                             {"data_insercao", Date},
+                             {"funcion", Integer},
+                             {"terminal", Text, 25}},
+                 .indexes = {IndexDef{.name = "codigo", .columns = {"codigo"}, .unique = true}}},
     };
 }
 

@@ -1,0 +1,48 @@
+// Customer and product screens opened from the terminal window.
+#include "app/modulos_terminal.h"
+
+#include "customers/register.h"
+#include "customers/tfrmaniversario.h"
+#include "customers/tfrmbuscacli.h"
+#include "terminal/tfrmbuscaprod.h"
+#include "terminal/tfrmsimilar.h"
+
+namespace quelvo {
+
+std::optional<qint64> ModulosDoTerminal::escolheProduto(TerminalContext& ctx, const terminal::FiltroProdutos& filtro) {
+    terminal::AcoesBusca acoes;
+    acoes.historico = [this, &ctx](qint64 codigo) { historicoProduto(ctx, codigo, false); };
+    terminal::ProductSearchWindow busca(m_janela, acoes);
+    return busca.escolheProduto(ctx, filtro);
+}
+
+std::optional<qint64> ModulosDoTerminal::escolheSimilar(TerminalContext& ctx, const store::Row& produto) {
+    terminal::SimilarSearchWindow similar(m_janela);
+    return similar.escolheSimilar(ctx, produto);
+}
+
+Result<std::optional<qint64>> ModulosDoTerminal::localizaCliente(TerminalContext& ctx, const QString& texto) {
+    return localizacliente(ctx.banco(), texto);
+}
+
+std::optional<qint64> ModulosDoTerminal::buscaCliente(TerminalContext& ctx, qint64 atual) {
+    Tfrmbuscacli busca(ctx, {}, atual, m_janela);
+    busca.exec();
+    return busca.escolhido();
+}
+
+DadosCliente ModulosDoTerminal::clienteEscolhido(TerminalContext& ctx, qint64 codigo) {
+    avisaaniversario(ctx, codigo, m_janela);
+    DadosCliente dados;
+    auto cliente = ctx.banco().firstRow(
+        QStringLiteral("SELECT servico_cobrar_taxa,servico_codigo FROM cliente WHERE codigo=?"), {codigo});
+    if (cliente && !cliente.value().isEmpty() && cliente.value().boolean(QStringLiteral("servico_cobrar_taxa"))) {
+        auto servico = buscaservicocliente(ctx.banco(), cliente.value().integer(QStringLiteral("servico_codigo")));
+        if (servico && servico.value())
+            dados.servico = DadosCliente::Servico{servico.value()->codigo, servico.value()->descricao,
+                                                  servico.value()->valor};
+    }
+    return dados;
+}
+
+} // namespace quelvo
