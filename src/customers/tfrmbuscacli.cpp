@@ -5,6 +5,7 @@
 #include "common/tfrmcomum.h"
 #include "customers/alert.h"
 #include "customers/history.h"
+#include "customers/history_report.h"
 #include "customers/register.h"
 #include "customers/tfrmcadcli.h"
 #include "customers/tfrmfiltro.h"
@@ -352,7 +353,7 @@ void Tfrmbuscacli::altera() {
 }
 
 void Tfrmbuscacli::historico() {
-    if (const auto atual = codigoAtual()) historicocliente(m_ctx, *atual);
+    if (const auto atual = codigoAtual()) imprimehistoricocliente(m_ctx, *atual, this);
 }
 
 void Tfrmbuscacli::abrePagina() {

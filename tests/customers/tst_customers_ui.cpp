@@ -193,9 +193,10 @@ void TestCustomersUi::historico() {
     QVERIFY(mostra(tela));
     QTest::keyClick(tela.grade(), Qt::Key_F3);
     QCOMPARE(t->dialogs.mensagens.size(), 1);
-    QVERIFY2(t->dialogs.mensagens.first().startsWith(
-                 QStringLiteral("HISTÓRICO DE CLIENTE - 14 PEDRO | * * * | H I S T")),
+    // No printer on this machine: the report goes to a PDF under temp and the operator is told where.
+    QVERIFY2(t->dialogs.mensagens.first().startsWith(QStringLiteral("Nenhuma impressora disponível")),
              qPrintable(t->dialogs.mensagens.first()));
+    QVERIFY(QFile::exists(QDir(t->ctx->workDir()).filePath(QStringLiteral("temp/historico_cliente_14.pdf"))));
 }
 
 void TestCustomersUi::filtragemEDesfiltrar() {
