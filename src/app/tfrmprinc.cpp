@@ -241,11 +241,7 @@ void Tfrmprinc::criaTela() {
     m_dbgridprod = new QTableView(central);
     m_dbgridprod->setObjectName(QStringLiteral("dbgridprod"));
     m_dbgridprod->setModel(m_modelo);
-    m_dbgridprod->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_dbgridprod->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_dbgridprod->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_dbgridprod->setTabKeyNavigation(false);
-    m_dbgridprod->verticalHeader()->hide();
+    gradeSomenteLeitura(m_dbgridprod);
     m_dbgridprod->verticalHeader()->setDefaultSectionSize(22);
     m_dbgridprod->horizontalHeader()->setSectionsMovable(true);
     m_dbgridprod->horizontalHeader()->setHighlightSections(false);

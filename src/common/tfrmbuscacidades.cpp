@@ -132,11 +132,7 @@ Tfrmbuscacidades::Tfrmbuscacidades(store::Database& banco, const QString& cidade
     m_grade = new QTableView(this);
     m_grade->setObjectName(QStringLiteral("grade"));
     m_grade->setModel(m_modelo);
-    m_grade->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_grade->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grade->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_grade->setTabKeyNavigation(false);
-    m_grade->verticalHeader()->hide();
+    gradeSomenteLeitura(m_grade);
     m_grade->verticalHeader()->setDefaultSectionSize(m_grade->fontMetrics().height() + 6);
     m_grade->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     m_grade->setColumnWidth(0, 90);

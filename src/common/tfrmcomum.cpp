@@ -1,6 +1,9 @@
 // The per-window key map and the small look-and-feel pieces the dialog windows share.
 #include "common/tfrmcomum.h"
 
+#include <QHeaderView>
+#include <QTableView>
+
 #include <QDialog>
 #include <QKeyEvent>
 #include <QPushButton>
@@ -87,6 +90,14 @@ QFont fonteLista(bool monoespacado) {
 
 void molduraSemIcones(QDialog* dialog) {
     dialog->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+}
+
+void gradeSomenteLeitura(QTableView* grade) {
+    grade->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grade->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grade->setSelectionMode(QAbstractItemView::SingleSelection);
+    grade->setTabKeyNavigation(false);
+    grade->verticalHeader()->hide();
 }
 
 QPushButton* botaoDeTecla(const QString& texto, QWidget* parent) {

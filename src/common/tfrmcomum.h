@@ -12,6 +12,8 @@ class QDialog;
 class QPushButton;
 class QWidget;
 
+class QTableView;
+
 namespace quelvo {
 
 // One window's keys in one table. Entries belong to a scope (the window, or a control with everything
@@ -60,6 +62,9 @@ QFont fonteLista(bool monoespacado);
 
 // A dialog with a title and no border icons: it closes only through its own keys and buttons.
 void molduraSemIcones(QDialog* dialog);
+
+// A read-only grid of whole rows, one at a time, that Tab leaves and that shows no row numbers.
+void gradeSomenteLeitura(QTableView* grade);
 
 // A button of the key row: it shows which key does the same and never takes the focus from the fields.
 QPushButton* botaoDeTecla(const QString& texto, QWidget* parent);

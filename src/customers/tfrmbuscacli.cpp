@@ -120,11 +120,7 @@ Tfrmbuscacli::Tfrmbuscacli(TerminalContext& ctx, store::Statement filtro, qint64
     m_grade = new QTableView(this);
     m_grade->setObjectName(QStringLiteral("grade"));
     m_grade->setModel(m_modelo);
-    m_grade->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_grade->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grade->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_grade->setTabKeyNavigation(false);
-    m_grade->verticalHeader()->hide();
+    gradeSomenteLeitura(m_grade);
     m_grade->verticalHeader()->setDefaultSectionSize(m_grade->fontMetrics().height() + 6);
     m_grade->setColumnWidth(0, 70);
     m_grade->setColumnWidth(1, 280);

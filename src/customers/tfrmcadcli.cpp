@@ -55,11 +55,7 @@ QTableView* novaGrade(QWidget* pai, QStandardItemModel* modelo, const char* nome
     auto* g = new QTableView(pai);
     g->setObjectName(QString::fromLatin1(nome));
     g->setModel(modelo);
-    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    g->setSelectionBehavior(QAbstractItemView::SelectRows);
-    g->setSelectionMode(QAbstractItemView::SingleSelection);
-    g->setTabKeyNavigation(false);
-    g->verticalHeader()->hide();
+    gradeSomenteLeitura(g);
     g->horizontalHeader()->setStretchLastSection(true);
     return g;
 }
