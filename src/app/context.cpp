@@ -27,6 +27,13 @@ Status TerminalContext::reabreSistema() {
     return {};
 }
 
+QString PagamentosIndisponiveis::mensagem(int evento) {
+    const QString servico = evento == 9 ? QStringLiteral("PIX")
+                            : evento == 8 ? QStringLiteral("checkout de pagamentos")
+                                          : QStringLiteral("TEF");
+    return QStringLiteral("Pagamento eletrônico (%1) não disponível neste terminal !").arg(servico);
+}
+
 bool TerminalContext::registralog(const QString& mensagem) {
     return quelvo::registralog(workDir(), m_clock, m_identity.nome, mensagem, m_operador.quemfez,
                                m_operador.nomequemfez);

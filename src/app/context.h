@@ -2,6 +2,7 @@
 // at start and passed by reference to every module and screen that needs it.
 #pragma once
 
+#include "app/pagamentos.h"
 #include "app/sale_state.h"
 #include "common/clock.h"
 #include "common/dialogs.h"
@@ -53,6 +54,10 @@ public:
     ShiftState& turno() { return m_turno; }
     SaleState& venda() { return m_venda; }
 
+    // The electronic payment services; none (every such method refused) until one is installed.
+    Pagamentos& pagamentos() { return m_pagamentos ? *m_pagamentos : m_semPagamentos; }
+    void instalaPagamentos(Pagamentos* p) { m_pagamentos = p; }
+
     // The settings rows, read again on request (other programs change them while the terminal runs).
     const store::Row& path() const { return m_path; }
     const store::Row& sistema() const { return m_sistema; }
@@ -70,6 +75,8 @@ private:
     OperatorState m_operador;
     ShiftState m_turno;
     SaleState m_venda;
+    Pagamentos* m_pagamentos = nullptr;
+    PagamentosIndisponiveis m_semPagamentos;
     store::Row m_path;
     store::Row m_sistema;
 };

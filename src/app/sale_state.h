@@ -1,10 +1,12 @@
 // The state of the sale in progress that the terminal window and the other screens share.
 #pragma once
 
+#include "app/cadastro_cliente.h"
 #include "common/decimal.h"
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 #include <QTime>
 
 namespace quelvo {
@@ -84,6 +86,16 @@ struct SaleState {
     QString Venda_ID2;
     QString Venda_ID3;
     QString Venda_ID4;
+    // The recipient of the fiscal document (a registered customer, or a name and CPF/CNPJ typed for
+    // this sale only), the consumer's tax id asked when the document is issued, and the lines of the
+    // complementary document of a quote.
+    TCadastro_cliente terminal_NFe_Destinatario;
+    QString ECF_CPF_CNPJ_Cliente;
+    QStringList documento_complementar_cf;
+    // The customer whose account an agreement payment settles (closing screen kinds 1 and 2), and the
+    // service order the sale closes or advances.
+    qint64 terminal_cliente_convenio = 0;
+    qint64 numero_os_selecionada = 0;
 
     // --- Running totals (worked out by soma) ---------------------------------------------------
     Decimal Venda_Total_Bruto;

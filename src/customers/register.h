@@ -1,6 +1,7 @@
 // The customer register: finding a typed customer, loading one for other modules, the edit form, saving.
 #pragma once
 
+#include "app/cadastro_cliente.h"
 #include "app/context.h"
 #include "common/decimal.h"
 #include "common/result.h"
@@ -16,19 +17,6 @@ namespace quelvo {
 // The anonymous consumer: sales without an identified customer carry it; the terminal never edits it.
 constexpr qint64 CodigoConsumidor = 1;
 
-// A customer's data as it travels to sales, documents and lookups. The empty record has codigo 0.
-struct TCadastro_cliente {
-    bool consultou = false; // an outside lookup was made and answered
-    bool encontrou = false; // that lookup found the party
-    qint64 codigo = 0;
-    QString cnpj, ie, im, cnae, nome, fantasia, endereco, numero, complemento, bairro, cep;
-    qint64 id_cidade = 0;
-    QString cidade, uf, fone, email, email_nfe, email_financeiro, placa, uf_placa, rntc;
-    QDate dt_nascim_abertura, dt_baixa;
-    QString regime_apuracao, obs_geral;
-    int consult_SEFAZ_cStat = 0;
-    QString consult_SEFAZ_Motivo;
-};
 
 // The customer's card number: "54", the branch in 2 digits, the code in 8, and the EAN-13 check digit.
 QString identificadorCliente(qint64 filial, qint64 codigo);

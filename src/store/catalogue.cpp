@@ -19,7 +19,7 @@ const std::vector<TableDef>& catalogue() {
     static const std::vector<TableDef> all = [] {
         std::vector<TableDef> tables;
         for (auto part : {productTables, settingsTables, operatorTables, saleTables, paymentTables,
-                          customerTables, recordTables, cashTables}) {
+                          customerTables, recordTables, recordedSaleTables, cashTables}) {
             auto more = part();
             tables.insert(tables.end(), more.begin(), more.end());
         }

@@ -68,6 +68,7 @@ std::vector<TableDef> saleTables();
 std::vector<TableDef> paymentTables();
 std::vector<TableDef> customerTables();
 std::vector<TableDef> recordTables();
+std::vector<TableDef> recordedSaleTables();
 std::vector<TableDef> cashTables();
 
 } // namespace quelvo::store

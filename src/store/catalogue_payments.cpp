@@ -42,7 +42,7 @@ std::vector<TableDef> paymentTables() {
                              {"parcelas", Integer},
                              {"periodo", Integer},
                              {"partida", Integer},
-                             {"forma", Text, 20},
+                             {"forma", Text, 21},
                              {"tipo", Integer},
                              {"vencimento_dia", Integer},
                              {"inicio_parcelamento_mes_atual", Integer},

@@ -1,0 +1,1 @@
+quelvo_add_test(tst_document_numbers SOURCES tst_document_numbers.cpp LINKS quelvo_closing LABELS unit)
