@@ -4,10 +4,26 @@
 #include "customers/register.h"
 #include "customers/tfrmaniversario.h"
 #include "customers/tfrmbuscacli.h"
+#include "terminal/repeat_sale.h"
 #include "terminal/tfrmbuscaprod.h"
 #include "terminal/tfrmsimilar.h"
 
 namespace quelvo {
+
+Efeito ModulosDoTerminal::abre(Modulo modulo, TerminalContext& ctx) {
+    switch (modulo) {
+    case Modulo::RepeteVenda: {
+        auto repetiu = terminal::repeteultimavenda(ctx, ctx.venda().Venda_ID1);
+        if (!repetiu) {
+            ctx.dialogs().recusa(repetiu.error());
+            return Efeito::Nenhum;
+        }
+        return repetiu.value() ? Efeito::VendaAlterada : Efeito::Nenhum;
+    }
+    default:
+        return ModulosIndisponiveis::abre(modulo, ctx);
+    }
+}
 
 std::optional<qint64> ModulosDoTerminal::escolheProduto(TerminalContext& ctx, const terminal::FiltroProdutos& filtro) {
     terminal::AcoesBusca acoes;

@@ -14,6 +14,8 @@ public:
     explicit ModulosDoTerminal(QWidget* janela = nullptr) : m_janela(janela) {}
     void setJanela(QWidget* janela) { m_janela = janela; }
 
+    Efeito abre(Modulo modulo, TerminalContext& ctx) override;
+
     std::optional<qint64> escolheProduto(TerminalContext& ctx, const terminal::FiltroProdutos& filtro) override;
     std::optional<qint64> escolheSimilar(TerminalContext& ctx, const store::Row& produto) override;
 

@@ -119,6 +119,8 @@ void Tfrmprinc::btbuscavenda() {
     m_entrada->row().edtref.clear();
     mostraCampos();
     foca(Foco::Ref);
+    // The repeated sale goes straight to its closing, as F5 does.
+    btvista();
 }
 
 void Tfrmprinc::btmo() {
