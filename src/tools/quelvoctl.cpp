@@ -95,6 +95,11 @@ int cmdDemo(const QString& dir) {
     if (!tdm)
         return report(fail(tdm.error()));
     auto& banco = tdm.value()->banco();
+    // The demo terminal gives change in cash and takes exchanged goods as a store voucher.
+    if (auto s = tdm.value()->dblocal().execute(QStringLiteral("UPDATE path SET ZV_formatroco=?, ZV_formatroca=?"),
+                                                {QStringLiteral("DINHEIRO"), QStringLiteral("VALE TROCA")});
+        !s)
+        return report(s);
     auto existing = banco.scalar(QStringLiteral("SELECT COUNT(*) FROM sistema"));
     if (!existing)
         return report(fail(existing.error()));
