@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
-# Builds, prepares 500,000-product stores on SQLite and on a private PostgreSQL, runs the look-up benchmark.
+# Builds, prepares 500,000-product stores on SQLite and on a private PostgreSQL, runs the look-up benchmark;
+# then times the recording of a 200-line sale and runs four terminals recording at once.
 #   QUELVO_BENCH_CACHE     where the SQLite store is kept between runs (default /tmp/quelvo-bench)
 #   QUELVO_BENCH_PRODUCTS  products in each store (default 500000)
 #   QUELVO_BENCH_MIN_TIME  seconds each measurement runs at least (default 0.5)
 #   QUELVO_BENCH_ENGINES   "sqlite pg" (default), or one of them
-# Extra arguments go to the benchmark (e.g. --benchmark_filter=barcode).
+#   QUELVO_BENCH_SUITES    "lookup recording concurrency" (default), or some of them
+#   QUELVO_BENCH_SECONDS   how long the terminals record at once (default 60)
+# Extra arguments go to the look-up benchmark (e.g. --benchmark_filter=barcode).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$(pwd)
@@ -14,6 +17,7 @@ CACHE=${QUELVO_BENCH_CACHE:-/tmp/quelvo-bench}
 COUNT=${QUELVO_BENCH_PRODUCTS:-500000}
 MIN_TIME=${QUELVO_BENCH_MIN_TIME:-0.5}
 ENGINES=${QUELVO_BENCH_ENGINES:-sqlite pg}
+SUITES=${QUELVO_BENCH_SUITES:-lookup recording concurrency}
 SEED=1
 PGBIN=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -n 1)
 
@@ -22,6 +26,7 @@ QUELVOCTL=$BUILD_DIR/src/tools/quelvoctl
 BENCH=$BUILD_DIR/bench/bench_product_lookup
 [ -x "$BENCH" ] || { echo "bench_product_lookup was not built (is libbenchmark-dev installed?)" >&2; exit 1; }
 mkdir -p "$CACHE"
+suite() { [[ " $SUITES " == *" $1 "* ]]; }
 
 # A store is rebuilt when what decides its contents changes: the generator, the product table, the DDL.
 stamp=$(cat src/tools/catalogue_generator.cpp src/store/catalogue_products.cpp src/store/dialect.cpp \
@@ -36,7 +41,7 @@ timed() {
   python3 -c "print(f'{$end - $start:.1f}')"
 }
 
-if [[ " $ENGINES " == *" sqlite "* ]]; then
+if suite lookup && [[ " $ENGINES " == *" sqlite "* ]]; then
   SQLITE_DIR=$CACHE/sqlite-$COUNT-$stamp
   if [ ! -f "$SQLITE_DIR/generation-seconds" ]; then
     rm -rf "$CACHE"/sqlite-"$COUNT"-*
@@ -58,6 +63,9 @@ if [[ " $ENGINES " == *" pg "* ]]; then
   trap 'bash "$ROOT/scripts/pg-server.sh" stop "$PGDIR"; rm -rf "$WORK"' EXIT
   eval "$(bash scripts/pg-server.sh start "$PGDIR")"
   export PGPASSWORD=$QUELVO_PG_PASSWORD
+fi
+
+if suite lookup && [[ " $ENGINES " == *" pg "* ]]; then
   psql_() { "$PGBIN/psql" -X -q -v ON_ERROR_STOP=1 -h "$QUELVO_PG_HOST" -p "$QUELVO_PG_PORT" -U "$QUELVO_PG_USER" "$@"; }
   export QUELVO_BENCH_PG_DB=quelvo_bench
   # C collation: prefix ranges use the plain indexes, as on the shops' servers.
@@ -72,6 +80,7 @@ if [[ " $ENGINES " == *" pg "* ]]; then
   psql_ -d "$QUELVO_BENCH_PG_DB" -c "VACUUM ANALYZE produtos"
 fi
 
+if suite lookup; then
 echo "== running the benchmark"
 "$BENCH" --benchmark_min_time="$MIN_TIME" --benchmark_out="$CACHE/results.json" \
   --benchmark_out_format=json "$@"
@@ -99,3 +108,19 @@ for (engine, lookup), v in runs.items():
     print(f"{engine:7} {lookup:17} {ours[0]:10.1f} {bare[0]:10.1f} {ours[0] / bare[0]:9.2f} {same[0]:11.1f} "
           f"{ours[0] / same[0]:9.2f} {ours[1]:9.1f} {same[1]:9.1f} {rec[0]:10.1f} {ours[2]:5.1f}")
 EOF
+fi
+
+# Recording: each engine in its own scratch store; PostgreSQL on the private server above.
+if suite recording; then
+  echo
+  echo "== recording a 200-line sale (fechacupom, its journal alone, the same statements bare)"
+  if [[ " $ENGINES " != *" pg "* ]]; then unset QUELVO_PG_PORT; fi
+  "$BUILD_DIR/bench/bench_recording" --benchmark_min_time="$MIN_TIME" \
+    --benchmark_out="$CACHE/recording.json" --benchmark_out_format=json
+fi
+
+if suite concurrency && [[ " $ENGINES " == *" pg "* ]]; then
+  echo
+  echo "== four terminals recording at once on PostgreSQL"
+  QUELVO_BENCH_ENGINE=pg QUELVO_BENCH_SECONDS=${QUELVO_BENCH_SECONDS:-60} "$BUILD_DIR/bench/bench_concurrency"
+fi

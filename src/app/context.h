@@ -2,6 +2,7 @@
 // at start and passed by reference to every module and screen that needs it.
 #pragma once
 
+#include "app/modulo_fiscal.h"
 #include "app/pagamentos.h"
 #include "app/sale_state.h"
 #include "common/clock.h"
@@ -58,6 +59,10 @@ public:
     Pagamentos& pagamentos() { return m_pagamentos ? *m_pagamentos : m_semPagamentos; }
     void instalaPagamentos(Pagamentos* p) { m_pagamentos = p; }
 
+    // The fiscal documents; none (every operation says the module is not configured) until installed.
+    ModuloFiscal& fiscal() { return m_fiscal ? *m_fiscal : m_semFiscal; }
+    void instalaFiscal(ModuloFiscal* f) { m_fiscal = f; }
+
     // The settings rows, read again on request (other programs change them while the terminal runs).
     const store::Row& path() const { return m_path; }
     const store::Row& sistema() const { return m_sistema; }
@@ -77,6 +82,8 @@ private:
     SaleState m_venda;
     Pagamentos* m_pagamentos = nullptr;
     PagamentosIndisponiveis m_semPagamentos;
+    ModuloFiscal* m_fiscal = nullptr;
+    FiscalNaoConfigurado m_semFiscal;
     store::Row m_path;
     store::Row m_sistema;
 };

@@ -1,6 +1,8 @@
 // Customer and product screens opened from the terminal window.
 #include "app/modulos_terminal.h"
 
+#include "closing/tfrmdadosvenda.h"
+#include "closing/tfrmfimg.h"
 #include "customers/register.h"
 #include "customers/tfrmaniversario.h"
 #include "customers/tfrmbuscacli.h"
@@ -12,6 +14,8 @@ namespace quelvo {
 
 Efeito ModulosDoTerminal::abre(Modulo modulo, TerminalContext& ctx) {
     switch (modulo) {
+    case Modulo::DadosVenda:
+        return closing::dadosvenda(ctx, m_janela) ? Efeito::VendaAlterada : Efeito::Nenhum;
     case Modulo::RepeteVenda: {
         auto repetiu = terminal::repeteultimavenda(ctx, ctx.venda().Venda_ID1);
         if (!repetiu) {
@@ -23,6 +27,16 @@ Efeito ModulosDoTerminal::abre(Modulo modulo, TerminalContext& ctx) {
     default:
         return ModulosIndisponiveis::abre(modulo, ctx);
     }
+}
+
+Efeito ModulosDoTerminal::fechamento(TerminalContext& ctx, const terminal::PassagemFechamento& passagem) {
+    return closing::abrefechamento(ctx, passagem, m_janela);
+}
+
+void ModulosDoTerminal::carregaDestinatario(TerminalContext& ctx, qint64 codigo) {
+    // The fiscal document's recipient follows the sale's customer; an unknown code leaves it empty.
+    auto cliente = dadoscliente(ctx.banco(), codigo);
+    ctx.venda().terminal_NFe_Destinatario = cliente ? cliente.value() : TCadastro_cliente{};
 }
 
 std::optional<qint64> ModulosDoTerminal::escolheProduto(TerminalContext& ctx, const terminal::FiltroProdutos& filtro) {

@@ -15,6 +15,8 @@ public:
     void setJanela(QWidget* janela) { m_janela = janela; }
 
     Efeito abre(Modulo modulo, TerminalContext& ctx) override;
+    Efeito fechamento(TerminalContext& ctx, const terminal::PassagemFechamento& passagem) override;
+    void carregaDestinatario(TerminalContext& ctx, qint64 codigo) override;
 
     std::optional<qint64> escolheProduto(TerminalContext& ctx, const terminal::FiltroProdutos& filtro) override;
     std::optional<qint64> escolheSimilar(TerminalContext& ctx, const store::Row& produto) override;

@@ -2,6 +2,7 @@
 #include "app/startup.h"
 
 #include "cash/shifts.h"
+#include "closing/recording.h"
 #include "common/access.h"
 #include "store/counters.h"
 
@@ -55,6 +56,14 @@ Inicializacao primeiraativacao(TerminalContext& ctx, SingleInstance& instancia) 
 
     if (auto s = store::reparacontadores(ctx.banco()); !s)
         dialogs.recusa(s.error());
+
+    // A sale whose recording was cut short (power cut, crash) is settled before anything else is sold:
+    // stored once and the cashier told, or left on the terminal to be confirmed again.
+    auto pendente = closing::resolvegravacaopendente(ctx);
+    if (!pendente)
+        dialogs.recusa(pendente.error());
+    else if (pendente.value())
+        dialogs.avisa(closing::avisovendajagravada(pendente.value()->numero), Aviso, QStringLiteral("* * *"));
     return {true};
 }
 

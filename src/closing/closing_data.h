@@ -61,6 +61,9 @@ struct VendaGravada {
     QString nomeCliente;
     // 40-column receipt of a receivable paid (kinds 6 and 9), printed after the commit on request.
     QStringList comprovante;
+    // For the cashier before anything else: set when the sale was stored by an earlier attempt that was
+    // interrupted, and nothing was recorded now ("Venda NRo.: N já gravada.").
+    QString aviso;
 };
 
 } // namespace quelvo::closing

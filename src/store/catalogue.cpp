@@ -19,7 +19,8 @@ const std::vector<TableDef>& catalogue() {
     static const std::vector<TableDef> all = [] {
         std::vector<TableDef> tables;
         for (auto part : {productTables, settingsTables, operatorTables, saleTables, paymentTables,
-                          customerTables, recordTables, recordedSaleTables, cashTables}) {
+                          customerTables, recordTables, recordedSaleTables, cashTables, printingTables,
+                          fiscalTables}) {
             auto more = part();
             tables.insert(tables.end(), more.begin(), more.end());
         }

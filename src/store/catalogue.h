@@ -70,5 +70,7 @@ std::vector<TableDef> customerTables();
 std::vector<TableDef> recordTables();
 std::vector<TableDef> recordedSaleTables();
 std::vector<TableDef> cashTables();
+std::vector<TableDef> fiscalTables();
+std::vector<TableDef> printingTables();
 
 } // namespace quelvo::store

@@ -58,7 +58,10 @@ std::vector<TableDef> recordedSaleTables() {
                              {"qtde", Numeric},
                              {"valor", Numeric},
                              {"custo", Numeric},
-                             {"desconto", Numeric}},
+                             {"desconto", Numeric},
+                             // Set with the sale's NFC-e number once the invoice is issued.
+                             {"tem_nfce", Boolean},
+                             {"nfce_numero", BigInt}},
                  .indexes = {porNumero, porItem, IndexDef{.name = "codigo", .columns = {"codigo"}}}},
 
         // Settlement lines. forma is as wide as the method's own name.

@@ -1,5 +1,5 @@
 // The sale in progress, kept in local tables so that it survives a restart: lines, settlement lines and
-// worked-out instalments.
+// worked-out instalments; and the identifiers that make its recording happen once.
 #include "store/catalogue.h"
 
 namespace quelvo::store {
@@ -114,6 +114,36 @@ std::vector<TableDef> saleTables() {
                              {"vlnominal", Numeric},
                              {"imprimeadicional", Boolean},
                              {"imprimecarne", Boolean}}},
+
+        // The recording of the sale under way: written before its journal and removed together with the
+        // sale's lines once the sale is stored, so a terminal stopped halfway knows at its next start
+        // which recording to look for in the shared store. arquivo is the journal's name inside temp.
+        TableDef{.name = "gravacao",
+                 .db = Db::Local,
+                 .columns = {{"id", Text, 40},
+                             {"numero", BigInt},
+                             {"movimento", BigInt},
+                             {"arquivo", Text, 40},
+                             {"criado", DateTime}},
+                 .primaryKey = {"id"}},
+
+        // Every recording of a confirmed operation (sales and the operations that write no cupom row
+        // alike) stores its identifier here in its own transaction. The key lets a recording commit once:
+        // a terminal that finds its identifier knows the operation is stored, and a second run of the
+        // same journal fails instead of storing it twice.
+        TableDef{.name = "gravacoes",
+                 .db = Db::Shared,
+                 .columns = {{"id", Text, 40},
+                             {"numero", BigInt},
+                             {"movimento", BigInt},
+                             {"tipo_operacao", Integer},
+                             {"cliente", BigInt},
+                             {"total", Numeric},
+                             {"terminal", Text, 60},
+                             {"data", Date},
+                             {"hora", Time}},
+                 .indexes = {IndexDef{.name = "numero", .columns = {"numero"}}},
+                 .primaryKey = {"id"}},
     };
 }
 

@@ -111,8 +111,13 @@ std::vector<TableDef> settingsTables() {
                          {"Pasta_arquivo_PFX", Text, 100},
                          {"tipo_certificado", Integer},
                          {"Senha_Certificado_PFX", Text, 20},
+                         // The back office's NF-e program: the command the sale-finished screen starts
+                         // after it wrote the sale number into "nfe_cupom.ini".
+                         {"NFe_Programa", Text, 200},
 
-                         // Receipt printers.
+                         // Receipt printers. A printer name is a CUPS queue ("cups:QUEUE" or the bare
+                         // queue name), a network printer ("socket://host:port") or a device file
+                         // ("/dev/usb/lp0").
                          {"ZV_Nome_Impressora_80mm", Text, 100},
                          {"OS_Nome_Impressora_80mm", Text, 100},
                          {"ZV_Impressora_modelo", Integer},

@@ -86,10 +86,19 @@ Status appendLine(const QString& file, const QByteArray& line, bool truncate) {
     const auto mode = QIODevice::WriteOnly | (truncate ? QIODevice::Truncate : QIODevice::Append);
     if (!f.open(mode))
         return fail(QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(file, f.errorString()));
+    // Flushed to the system at once, so a terminal process that dies keeps every line written; made
+    // durable against a power cut by syncFile before the store is touched.
     if (f.write(line) != line.size() || f.write("\n", 1) != 1 || !f.flush())
         return fail(QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(file, f.errorString()));
-    // The journal is what survives a crash: it must be on disk before the store is touched.
-    ::fsync(f.handle());
+    return {};
+}
+
+// The journal is what survives a crash: it must be on disk before the store is touched. One sync when
+// it is finished or about to run, not one per line (a sale of 200 items writes some 600 lines).
+Status syncFile(const QString& file) {
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly) || ::fsync(f.handle()) != 0)
+        return fail(QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(file, f.errorString()));
     return {};
 }
 
@@ -134,6 +143,8 @@ Status Journal::start() {
 }
 
 Status Journal::add(const Statement& s) {
+    if (m_complete)
+        return fail(QStringLiteral("O diário %1 já foi encerrado.").arg(m_file));
     if (auto st = start(); !st)
         return st;
     if (auto st = appendLine(m_file, encode(s), false); !st)
@@ -157,6 +168,17 @@ Result<Journal> Journal::load(const QString& file) {
     for (qsizetype i = 1; i < lines.size(); ++i) {
         if (lines.at(i).isEmpty())
             continue;
+        if (j.m_complete)
+            return fail(QStringLiteral("Diário inválido: %1 (linha %2 depois do fim)").arg(file).arg(i + 1));
+        if (lines.at(i).startsWith('{')) {
+            // The end line: complete only when it counts exactly the statements before it.
+            const QJsonDocument end = QJsonDocument::fromJson(lines.at(i));
+            const QJsonValue n = end.isObject() ? end.object().value(QStringLiteral("end")) : QJsonValue();
+            if (!n.isDouble() || qint64(n.toDouble()) != j.m_statements.size())
+                return fail(QStringLiteral("Diário inválido: %1 (linha %2)").arg(file).arg(i + 1));
+            j.m_complete = true;
+            continue;
+        }
         auto s = decode(lines.at(i));
         if (!s)
             return fail(QStringLiteral("%1 (%2, linha %3)").arg(s.error(), file).arg(i + 1));
@@ -165,19 +187,40 @@ Result<Journal> Journal::load(const QString& file) {
     return j;
 }
 
-Status Journal::execute(Database& db) {
+Status Journal::finish() {
+    if (m_complete)
+        return {};
     if (auto st = start(); !st)
+        return st;
+    const QJsonObject end{{QStringLiteral("end"), qint64(m_statements.size())}};
+    if (auto st = appendLine(m_file, QJsonDocument(end).toJson(QJsonDocument::Compact), false); !st)
+        return st;
+    if (auto st = syncFile(m_file); !st)
+        return st;
+    m_complete = true;
+    return {};
+}
+
+Status Journal::execute(Database& db, const ExecuteOptions& options) {
+    if (auto st = start(); !st)
+        return st;
+    if (auto st = syncFile(m_file); !st)
         return st;
     {
         Transaction tx(db);
         if (!tx.status().ok())
             return tx.status();
-        for (const Statement& s : m_statements)
-            if (auto st = db.execute(s); !st)
-                return st;  // the guard rolls back
+        for (const QList<Statement>* list : {&options.first, static_cast<const QList<Statement>*>(&m_statements)})
+            for (const Statement& s : *list)
+                if (auto st = db.execute(s); !st)
+                    return st;  // the guard rolls back
+        if (options.checkpoint)
+            options.checkpoint(Point::BeforeCommit);
         if (auto st = tx.commit(); !st)
             return st;
     }
+    if (options.checkpoint)
+        options.checkpoint(Point::Committed);
     QFile::remove(m_file);
     return {};
 }

@@ -100,6 +100,16 @@ int cmdDemo(const QString& dir) {
                                                 {QStringLiteral("DINHEIRO"), QStringLiteral("VALE TROCA")});
         !s)
         return report(s);
+    // Two generic ESC/POS receipt printer models to choose from (ZV_Impressora_modelo 1 or 2).
+    if (auto s = tdm.value()->dblocal().execute(QStringLiteral(
+            "INSERT INTO iescpos (descricao,inicializar,ativa_negrito,desativa_negrito,ativa_comprimido,"
+            "desativa_comprimido,ativa_expandido,desativa_expandido,guilhotina,gaveta,barras,avanco,largura,"
+            "largura_comprimido,pagina_codigo) SELECT d,i,'#27#69#1','#27#69#0','#27#33#1','#27#33#0','#27#33#32',"
+            "'#27#33#0','#29#86#66#0','#27#112#0#25#250','#29#107#2',4,w,c,p FROM (SELECT 'ESC/POS 80mm CP850' d,"
+            "'#27#64#27#116#2' i,40 w,56 c,'CP850' p UNION ALL SELECT 'ESC/POS 48 colunas CP860','#27#64#27#116#3',"
+            "48,64,'CP860') WHERE NOT EXISTS (SELECT 1 FROM iescpos)"));
+        !s)
+        return report(s);
     auto existing = banco.scalar(QStringLiteral("SELECT COUNT(*) FROM sistema"));
     if (!existing)
         return report(fail(existing.error()));

@@ -1,0 +1,50 @@
+// The XML work of the fiscal documents that needs libxml2 and xmlsec: the enveloped signature, the
+// supplementary group after it, and the check against the official schemas.
+#pragma once
+
+#include "common/result.h"
+#include "fiscal/certificate.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <memory>
+
+namespace quelvo::fiscal {
+
+// A signed document and the DigestValue of its signature (the offline QR code carries it).
+struct XmlAssinado {
+    QByteArray xml;
+    QString digestValue;
+};
+
+// Starts libxml2 and xmlsec (with OpenSSL) when made and shuts xmlsec down when it goes; the compiled
+// schemas are kept for the next documents. The libraries' state is the process's: keep one of these at a
+// time (the fiscal module owns one for the whole run; a single call makes its own).
+class ServicosXml {
+public:
+    ServicosXml();
+    ~ServicosXml();
+    ServicosXml(const ServicosXml&) = delete;
+    ServicosXml& operator=(const ServicosXml&) = delete;
+
+    // Whether the libraries started.
+    const Status& status() const;
+
+    // Signs the infNFe of a document (XML-DSig enveloped, RSA-SHA1, canonical XML 1.0, referenced by the
+    // Id of infNFe) with the certificate's key; the Signature closes the NFe element.
+    Result<XmlAssinado> assina(const QByteArray& xml, const CertificadoA1& certificado);
+    // Puts infNFeSupl (QR code and key consultation address) between infNFe and the signature, which does
+    // not cover it.
+    Result<QByteArray> incluisupl(const QByteArray& xmlAssinado, const QString& qrCode, const QString& urlChave);
+    // Checks a whole document against nfe_v4.00.xsd of `pastaSchemas`; the message names the field
+    // (its path under infNFe) of the first fault.
+    Status valida(const QByteArray& xml, const QString& pastaSchemas);
+
+    struct Estado;
+
+private:
+    std::unique_ptr<Estado> d;
+};
+
+} // namespace quelvo::fiscal

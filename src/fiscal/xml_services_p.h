@@ -1,0 +1,18 @@
+// Inside the XML services: the libraries' handles kept between documents.
+#pragma once
+
+#include "fiscal/xml_services.h"
+
+#include <libxml/xmlschemas.h>
+
+#include <map>
+
+namespace quelvo::fiscal {
+
+struct ServicosXml::Estado {
+    Status status;
+    bool xmlsecIniciado = false;
+    std::map<QString, xmlSchemaPtr> esquemas; // by folder
+};
+
+} // namespace quelvo::fiscal

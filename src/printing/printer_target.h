@@ -1,0 +1,38 @@
+// Where raw bytes for a receipt printer go: a CUPS queue, a network printer or a device file.
+#pragma once
+
+#include "common/result.h"
+
+#include <QByteArray>
+#include <QString>
+
+namespace quelvo::printing {
+
+// What every failure to reach a printer tells the operator.
+inline QString impressoraNaoEncontrada() {
+    return QStringLiteral("Impressora não encontrada");
+}
+
+// A printer as the settings name it:
+//   "socket://host:port"  a network receipt printer (port 9100 when none is given);
+//   "/dev/usb/lp0"        a device file (any absolute path);
+//   "cups:QUEUE" or "QUEUE"  a CUPS queue, printed as a raw job named "Quelvo".
+struct DestinoImpressora {
+    enum class Tipo { Nenhum, Cups, Rede, Dispositivo };
+    Tipo tipo = Tipo::Nenhum;
+    QString nome; // queue name, host, or device path
+    quint16 porta = 0;
+
+    static DestinoImpressora interpreta(const QString& texto);
+};
+
+// How long a network printer may take to answer and to take the bytes.
+inline constexpr int EsperaRedeMs = 5000;
+
+// Sends the bytes as they are to the printer. Nothing is sent in part on purpose: a printer that cannot
+// be reached, refuses the job or takes part of it is a failure whose message is impressoraNaoEncontrada().
+// A network printer is waited for in a local event loop that leaves keys and clicks for afterwards, so
+// the window stays painted and is not re-entered meanwhile.
+Status enviabytes(const QString& impressora, const QByteArray& bytes, int esperaMs = EsperaRedeMs);
+
+} // namespace quelvo::printing
