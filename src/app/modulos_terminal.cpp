@@ -4,6 +4,8 @@
 #include "closing/tfrmdadosvenda.h"
 #include "closing/tfrmfimg.h"
 #include "customers/register.h"
+#include "printing/text_printing.h"
+#include "printing/tfrmfimvenda.h"
 #include "customers/tfrmaniversario.h"
 #include "customers/tfrmbuscacli.h"
 #include "terminal/repeat_sale.h"
@@ -30,7 +32,26 @@ Efeito ModulosDoTerminal::abre(Modulo modulo, TerminalContext& ctx) {
 }
 
 Efeito ModulosDoTerminal::fechamento(TerminalContext& ctx, const terminal::PassagemFechamento& passagem) {
-    return closing::abrefechamento(ctx, passagem, m_janela);
+    closing::SaidaFechamento saida;
+    saida.fimdevenda = [this](TerminalContext& c, const closing::VendaGravada& g, Decimal pagamentos, Decimal troco) {
+        printing::FimDeVenda fim;
+        fim.numero_cupom = g.numero;
+        fim.total = g.total;
+        fim.pagamentos = pagamentos;
+        fim.troco = troco;
+        printing::fimdevenda(c, fim, m_janela);
+    };
+    // The receipt of a title paid: asked again after each copy, until the cashier says no.
+    saida.comprovante = [](TerminalContext& c, const QStringList& linhas) {
+        while (c.dialogs().avisa(QStringLiteral("Imprimir comprovante de pagamento ?!"), Pergunta,
+                                 QStringLiteral("* * *"))) {
+            if (auto s = printing::imprimetexto(c, linhas); !s) {
+                c.dialogs().recusa(s.error());
+                break;
+            }
+        }
+    };
+    return closing::abrefechamento(ctx, passagem, m_janela, std::move(saida));
 }
 
 void ModulosDoTerminal::carregaDestinatario(TerminalContext& ctx, qint64 codigo) {

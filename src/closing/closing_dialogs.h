@@ -2,6 +2,8 @@
 // scripted one in the tests, so the closing logic never needs a widget.
 #pragma once
 
+#include "closing/closing_data.h"
+
 #include "app/context.h"
 #include "closing/discount_math.h"
 #include "closing/voucher.h"
@@ -60,6 +62,13 @@ public:
     virtual std::optional<VendedorEscolhido> buscavendedor(TerminalContext& ctx, qint64 atual) = 0;
     // The birthday alert of a chosen customer, when the terminal's rule says it is due.
     virtual void avisaaniversario(TerminalContext& ctx, qint64 cliente) = 0;
+
+    // After a sale or a service-order closing was recorded: the sale-finished screen with the payment
+    // panel's figures. The plain form only says the sale's number.
+    virtual void fimdevenda(TerminalContext& ctx, const VendaGravada& gravada, Decimal pagamentos, Decimal troco);
+    // The 40-column receipt of a receivable paid, offered once the payment is stored. The plain form has
+    // no printer and offers nothing.
+    virtual void comprovante(TerminalContext& ctx, const QStringList& linhas);
 };
 
 } // namespace quelvo::closing

@@ -75,4 +75,19 @@ void DialogosFechamentoQt::avisaaniversario(TerminalContext& ctx, qint64 cliente
     quelvo::avisaaniversario(ctx, cliente, m_janela);
 }
 
+void DialogosFechamentoQt::fimdevenda(TerminalContext& ctx, const VendaGravada& gravada, Decimal pagamentos,
+                                      Decimal troco) {
+    if (m_saida.fimdevenda)
+        m_saida.fimdevenda(ctx, gravada, pagamentos, troco);
+    else
+        DialogosFechamento::fimdevenda(ctx, gravada, pagamentos, troco);
+}
+
+void DialogosFechamentoQt::comprovante(TerminalContext& ctx, const QStringList& linhas) {
+    if (m_saida.comprovante)
+        m_saida.comprovante(ctx, linhas);
+    else
+        DialogosFechamento::comprovante(ctx, linhas);
+}
+
 } // namespace quelvo::closing

@@ -320,12 +320,13 @@ Campo SessaoFechamento::confirma() {
     m_ctx.registralog(QStringLiteral("LANÇAMENTO DE VENDA NRo.:") + QString::number(g.numero) +
                       QStringLiteral(" R$ ") + textoDinheiro(g.total) + QStringLiteral(" CLIENTE:") +
                       QString::number(g.cliente) + u' ' + g.nomeCliente);
-    v.Venda_Numero_Ultima = zeros(g.numero, 6);
-    // An earlier attempt that was interrupted had stored the sale already: the cashier is told that instead.
-    m_ctx.dialogs().avisa(g.aviso.isEmpty() ? QStringLiteral("Venda NRo.: ") + v.Venda_Numero_Ultima +
-                                                  QStringLiteral(" gravada.")
-                                            : g.aviso,
-                          Aviso, QStringLiteral("* * *"));
+    v.Venda_Numero_Ultima = QString::number(g.numero).rightJustified(6, u'0');
+    // An earlier attempt that was interrupted had stored the sale already: the cashier is told so first.
+    if (!g.aviso.isEmpty()) m_ctx.dialogs().avisa(g.aviso, Aviso, QStringLiteral("* * *"));
+    // The receipt of a title paid is offered only now that the payment is stored.
+    if (!g.comprovante.isEmpty()) m_dialogos.comprovante(m_ctx, g.comprovante);
+    if (m_tipo == OperacaoVenda || m_tipo == OperacaoFechamentoOS)
+        m_dialogos.fimdevenda(m_ctx, g, t.edtpagamento, t.edttroco);
     return Campo::Mantem;
 }
 

@@ -397,8 +397,9 @@ void Tfrmfimg::leCampos() {
 
 // --- Opening for the terminal window ---------------------------------------------------------------
 
-Efeito abrefechamento(TerminalContext& ctx, const terminal::PassagemFechamento& passagem, QWidget* parent) {
-    DialogosFechamentoQt dialogos;
+Efeito abrefechamento(TerminalContext& ctx, const terminal::PassagemFechamento& passagem, QWidget* parent,
+                      SaidaFechamento saida) {
+    DialogosFechamentoQt dialogos(nullptr, std::move(saida));
     AberturaFechamento abertura;
     abertura.passagem = passagem;
     Tfrmfimg janela(ctx, dialogos, abertura, parent);

@@ -4,6 +4,7 @@
 #include "app/context.h"
 #include "app/tfrmprinc_modulos.h"
 #include "closing/closing_dialogs.h"
+#include "closing/closing_dialogs_qt.h"
 #include "closing/closing_session.h"
 #include "terminal/entry_row.h"
 
@@ -85,7 +86,9 @@ private:
 
 // The closing screen over `parent` for the operation the terminal window hands over: VendaGravada when
 // the sale was recorded, VendaAlterada when its lines, customer or seller changed, Nenhum otherwise.
-Efeito abrefechamento(TerminalContext& ctx, const terminal::PassagemFechamento& passagem, QWidget* parent);
+// `saida` brings the sale-finished screen and the receipt printer when the terminal has them.
+Efeito abrefechamento(TerminalContext& ctx, const terminal::PassagemFechamento& passagem, QWidget* parent,
+                      SaidaFechamento saida = {});
 
 } // namespace closing
 } // namespace quelvo
