@@ -41,8 +41,7 @@ QString DadosVenda::descricaoItem(const closing::ItemRegistrado& i) const {
 
 const closing::ItemRegistrado* DadosVenda::itemPorChave(qint64 item) const {
     for (const auto& i : venda.itens)
-        if (i.item == item)
-            return &i;
+        if (i.item == item) return &i;
     return nullptr;
 }
 
@@ -62,31 +61,25 @@ CabecalhoLoja cabecalholoja(const store::Row& sistema, const QString& workDir) {
     c.telefone = t(sistema, "telefone");
     c.email = t(sistema, "email");
     const QString logo = QDir(workDir).filePath(QStringLiteral("logo.bmp"));
-    if (QFileInfo(logo).isFile())
-        c.logo = logo;
+    if (QFileInfo(logo).isFile()) c.logo = logo;
     return c;
 }
 
 Result<std::optional<DadosVenda>> carregadadosvenda(TerminalContext& ctx, qint64 numero) {
     store::Database& banco = ctx.banco();
-    if (auto s = ctx.reabreSistema(); !s)
-        return fail(s.error());
+    if (auto s = ctx.reabreSistema(); !s) return fail(s.error());
     auto existe = banco.scalar(QStringLiteral("SELECT numero FROM cupom WHERE numero=?"), {numero});
-    if (!existe)
-        return fail(existe.error());
-    if (!existe.value().isValid())
-        return std::optional<DadosVenda>();
+    if (!existe) return fail(existe.error());
+    if (!existe.value().isValid()) return std::optional<DadosVenda>();
 
     auto venda = closing::carregavenda(banco, numero);
-    if (!venda)
-        return fail(venda.error());
+    if (!venda) return fail(venda.error());
     DadosVenda d;
     d.venda = std::move(venda.value());
     d.loja = cabecalholoja(ctx.sistema(), ctx.workDir());
 
     auto cliente = banco.firstRow(QStringLiteral("SELECT * FROM cliente WHERE codigo=?"), {d.venda.codigo});
-    if (!cliente)
-        return fail(cliente.error());
+    if (!cliente) return fail(cliente.error());
     const store::Row& c = cliente.value();
     d.cliente.codigo = d.venda.codigo;
     d.cliente.nome = c.isEmpty() ? d.venda.nome_cliente : t(c, "nome");
@@ -105,17 +98,14 @@ Result<std::optional<DadosVenda>> carregadadosvenda(TerminalContext& ctx, qint64
 
     const QString nomeFuncionario = QStringLiteral("SELECT nome FROM funcion WHERE codigo=?");
     auto vendedor = banco.scalar(nomeFuncionario, {d.venda.vendedor});
-    if (!vendedor)
-        return fail(vendedor.error());
+    if (!vendedor) return fail(vendedor.error());
     d.nomevendedor = vendedor.value().toString().trimmed();
     auto atendente = banco.scalar(nomeFuncionario, {d.venda.atendente});
-    if (!atendente)
-        return fail(atendente.error());
+    if (!atendente) return fail(atendente.error());
     d.nomeatendente = atendente.value().toString().trimmed();
 
     auto ids = banco.firstRow(QStringLiteral("SELECT * FROM cupom9 WHERE numero=?"), {numero});
-    if (!ids)
-        return fail(ids.error());
+    if (!ids) return fail(ids.error());
     for (int n = 1; n <= 4; ++n) {
         IdentificadorVenda id;
         if (!ids->isEmpty()) {
@@ -126,8 +116,7 @@ Result<std::optional<DadosVenda>> carregadadosvenda(TerminalContext& ctx, qint64
     }
 
     auto entrega = closing::leenderecoentrega(banco, numero);
-    if (!entrega)
-        return fail(entrega.error());
+    if (!entrega) return fail(entrega.error());
     if (const auto& e = entrega.value();
         e && !(e->enderecoentrega + e->bairroentrega + e->cidadeentrega + e->obsentrega).trimmed().isEmpty())
         d.entrega = *e;
@@ -135,48 +124,46 @@ Result<std::optional<DadosVenda>> carregadadosvenda(TerminalContext& ctx, qint64
     // A serial number may have a cupom13 row without an alternative description: such a line keeps the
     // product's own description.
     auto alternativas = banco.rows(
-        QStringLiteral("SELECT item,descricao_alternativa FROM cupom13 WHERE numero=? ORDER BY item"), {numero});
-    if (!alternativas)
-        return fail(alternativas.error());
+        QStringLiteral("SELECT item,descricao_alternativa FROM cupom13 WHERE numero=? ORDER BY item"),
+        {numero});
+    if (!alternativas) return fail(alternativas.error());
     for (const store::Row& r : alternativas.value())
         if (const QString a = t(r, "descricao_alternativa"); !a.isEmpty())
             d.descricoesAlternativas.insert(r.integer(QStringLiteral("item")), a);
 
     auto vales = banco.rows(QStringLiteral("SELECT dup,numero_do_vale FROM cupom2 WHERE numero=?"), {numero});
-    if (!vales)
-        return fail(vales.error());
+    if (!vales) return fail(vales.error());
     for (const store::Row& r : vales.value())
         d.valesPagamento.insert(r.text(QStringLiteral("dup")), t(r, "numero_do_vale"));
 
-    auto servicos = banco.rows(QStringLiteral("SELECT codigo,descricao,qtde,vlliquido FROM cupom3 WHERE numero=?"),
-                               {numero});
-    if (!servicos)
-        return fail(servicos.error());
+    auto servicos = banco.rows(
+        QStringLiteral("SELECT codigo,descricao,qtde,vlliquido FROM cupom3 WHERE numero=?"), {numero});
+    if (!servicos) return fail(servicos.error());
     for (const store::Row& r : servicos.value())
-        d.servicos.append({r.integer(QStringLiteral("codigo")), t(r, "descricao"), r.decimal(QStringLiteral("qtde")),
-                           r.decimal(QStringLiteral("vlliquido"))});
+        d.servicos.append({r.integer(QStringLiteral("codigo")), t(r, "descricao"),
+                           r.decimal(QStringLiteral("qtde")), r.decimal(QStringLiteral("vlliquido"))});
 
     // Returned quantities belong to the sold lines by item; a reversal writes its own number into
     // cupom14.numero, so the sale's rows are found through its lines.
-    auto devolucoes = banco.rows(QStringLiteral("SELECT d.item,d.qtde_devolvida FROM cupom14 d "
-                                                "INNER JOIN cupom1 i ON i.item=d.item WHERE i.numero=? ORDER BY d.item"),
-                                 {numero});
-    if (!devolucoes)
-        return fail(devolucoes.error());
+    auto devolucoes =
+        banco.rows(QStringLiteral("SELECT d.item,d.qtde_devolvida FROM cupom14 d "
+                                  "INNER JOIN cupom1 i ON i.item=d.item WHERE i.numero=? ORDER BY d.item"),
+                   {numero});
+    if (!devolucoes) return fail(devolucoes.error());
     for (const store::Row& r : devolucoes.value())
         d.devolucoes.append({r.integer(QStringLiteral("item")), r.decimal(QStringLiteral("qtde_devolvida"))});
 
-    auto entregas = banco.rows(QStringLiteral("SELECT * FROM cupom11 WHERE numero=? ORDER BY item"), {numero});
-    if (!entregas)
-        return fail(entregas.error());
+    auto entregas =
+        banco.rows(QStringLiteral("SELECT * FROM cupom11 WHERE numero=? ORDER BY item"), {numero});
+    if (!entregas) return fail(entregas.error());
     for (const store::Row& r : entregas.value())
-        d.entregas.append({t(r, "ref"), t(r, "descricao"), t(r, "un"), t(r, "marca"), r.decimal(QStringLiteral("qtde")),
-                           r.date(QStringLiteral("data_para_entregar")), r.time(QStringLiteral("hora_para_entrega"))});
+        d.entregas.append({t(r, "ref"), t(r, "descricao"), t(r, "un"), t(r, "marca"),
+                           r.decimal(QStringLiteral("qtde")), r.date(QStringLiteral("data_para_entregar")),
+                           r.time(QStringLiteral("hora_para_entrega"))});
 
-    auto vouchers = banco.rows(QStringLiteral("SELECT documento,valor FROM cupom6 WHERE numero=? ORDER BY documento"),
-                               {numero});
-    if (!vouchers)
-        return fail(vouchers.error());
+    auto vouchers = banco.rows(
+        QStringLiteral("SELECT documento,valor FROM cupom6 WHERE numero=? ORDER BY documento"), {numero});
+    if (!vouchers) return fail(vouchers.error());
     for (const store::Row& r : vouchers.value())
         d.vales.append({t(r, "documento"), r.decimal(QStringLiteral("valor"))});
 
@@ -205,7 +192,8 @@ QStringList listasimplificada(const DadosVenda& d) {
     QStringList linhas;
     for (const auto& i : v.itens)
         linhas << numero(QString::number(i.codigo), 5) + u' ' + alinhaesquerda(i.ref.trimmed(), 10) + u' ' +
-                      alinhaesquerda(d.descricaoItem(i), 40) + u' ' + formataqtde(i.qtde) + QStringLiteral(" x ") +
+                      alinhaesquerda(d.descricaoItem(i), 40) + u' ' + formataqtde(i.qtde) +
+                      QStringLiteral(" x ") +
                       formata5(closing::valor_liquido_unitario(i.valor, i.desconto, v.taxa_desc_total)) +
                       QStringLiteral(" => ") + formatavalor(v.total_liquido(i));
     if (v.servicos > Decimal()) {
@@ -223,8 +211,8 @@ QStringList listasimplificada(const DadosVenda& d) {
             linhas << QStringLiteral(" Pagamento     ") + forma + espacos(35) + valor;
             break;
         case 1:
-            linhas << QStringLiteral(" Ct.Receber    ") + forma + u' ' + alinhaesquerda(data(p.venc), 10) + espacos(5) +
-                          alinhaesquerda(p.dup, 13) + espacos(6) + valor;
+            linhas << QStringLiteral(" Ct.Receber    ") + forma + u' ' + alinhaesquerda(data(p.venc), 10) +
+                          espacos(5) + alinhaesquerda(p.dup, 13) + espacos(6) + valor;
             break;
         case 2:
             linhas << QStringLiteral(" TEF PAYGO     ") + forma + espacos(35) + valor;
@@ -252,27 +240,27 @@ QStringList listasimplificada(const DadosVenda& d) {
 
 Result<QStringList> listamontado(store::Database& banco, const DadosVenda& d) {
     // The component columns under the kit's line: quantity, reference, description, unit, brand.
-    const QString separador = espacos(20) + traco(12) + espacos(3) + traco(15) + u' ' + traco(45) + u' ' + traco(2) +
-                              u' ' + traco(25);
+    const QString separador = espacos(20) + traco(12) + espacos(3) + traco(15) + u' ' + traco(45) + u' ' +
+                              traco(2) + u' ' + traco(25);
     QStringList linhas;
     for (const auto& i : d.venda.itens) {
-        linhas << alinhaesquerda(QStringLiteral("Cód. %1").arg(i.codigo), 20) + numero(formataqtde(i.qtde), 12) +
-                      QStringLiteral(" x ") + alinhaesquerda(i.ref.trimmed(), 15) + u' ' +
-                      alinhaesquerda(d.descricaoItem(i), 45) + u' ' + alinhaesquerda(i.un.trimmed(), 2) +
-                      QStringLiteral(" R$ ") + formatavalor(i.valor).trimmed() + QStringLiteral(" = ") +
+        linhas << alinhaesquerda(QStringLiteral("Cód. %1").arg(i.codigo), 20) +
+                      numero(formataqtde(i.qtde), 12) + QStringLiteral(" x ") +
+                      alinhaesquerda(i.ref.trimmed(), 15) + u' ' + alinhaesquerda(d.descricaoItem(i), 45) +
+                      u' ' + alinhaesquerda(i.un.trimmed(), 2) + QStringLiteral(" R$ ") +
+                      formatavalor(i.valor).trimmed() + QStringLiteral(" = ") +
                       formatavalor(i.qtde * i.valor).trimmed();
         auto componentes = banco.rows(
-            QStringLiteral("SELECT qtde,ref,descricao,un,marca FROM prod1 WHERE produto=? ORDER BY codigo"), {i.codigo});
-        if (!componentes)
-            return fail(componentes.error());
-        if (componentes->isEmpty())
-            continue;
+            QStringLiteral("SELECT qtde,ref,descricao,un,marca FROM prod1 WHERE produto=? ORDER BY codigo"),
+            {i.codigo});
+        if (!componentes) return fail(componentes.error());
+        if (componentes->isEmpty()) continue;
         linhas << separador;
         for (const store::Row& c : componentes.value())
             linhas << espacos(21) + u'*' + numero(formataqtde(c.decimal(QStringLiteral("qtde"))), 10) +
                           QStringLiteral(" x ") + alinhaesquerda(t(c, "ref"), 15) + u' ' +
-                          alinhaesquerda(t(c, "descricao"), 45) + u' ' + alinhaesquerda(t(c, "un"), 2) + u' ' +
-                          alinhaesquerda(t(c, "marca"), 25);
+                          alinhaesquerda(t(c, "descricao"), 45) + u' ' + alinhaesquerda(t(c, "un"), 2) +
+                          u' ' + alinhaesquerda(t(c, "marca"), 25);
         linhas << separador;
     }
     return linhas;
@@ -282,11 +270,11 @@ QStringList listadevolucao(const DadosVenda& d) {
     QStringList linhas;
     for (const auto& dev : d.devolucoes) {
         const closing::ItemRegistrado* i = d.itemPorChave(dev.item);
-        if (!i)
-            continue;
+        if (!i) continue;
         linhas << alinhaesquerda(i->ref.trimmed(), 20) + u' ' + alinhaesquerda(d.descricaoItem(*i), 60) +
-                      alinhaesquerda(i->marca.trimmed(), 20) + numero(formataqtde(dev.qtde_devolvida), 10) + u' ' +
-                      numero(formatavalor(i->valor), 20) + u' ' + formatavalor(dev.qtde_devolvida * i->valor);
+                      alinhaesquerda(i->marca.trimmed(), 20) + numero(formataqtde(dev.qtde_devolvida), 10) +
+                      u' ' + numero(formatavalor(i->valor), 20) + u' ' +
+                      formatavalor(dev.qtde_devolvida * i->valor);
     }
     return linhas;
 }
@@ -330,16 +318,15 @@ EmailVenda emailvenda(const DadosVenda& d) {
     EmailVenda e;
     e.assunto = QStringLiteral("Venda ") + d.loja.fantasia;
     e.corpo << QStringLiteral("Venda Nr.:%1").arg(d.venda.numero)
-            << QStringLiteral("Data.:") + data(d.venda.data) + QStringLiteral("  Hora.:") + hora(d.venda.hora);
-    if (d.venda.codigo != 1)
-        e.corpo << QStringLiteral("Nome.:") + d.cliente.nome;
+            << QStringLiteral("Data.:") + data(d.venda.data) + QStringLiteral("  Hora.:") +
+                   hora(d.venda.hora);
+    if (d.venda.codigo != 1) e.corpo << QStringLiteral("Nome.:") + d.cliente.nome;
     return e;
 }
 
 QString barrasean13(QStringView codigo) {
     const auto digito = digitoean(codigo);
-    if (codigo.size() < 12 || !digito)
-        return {};
+    if (codigo.size() < 12 || !digito) return {};
     // Left-hand odd (L) codes; the even ones (G) are the right-hand (R) codes reversed, R is L inverted.
     static constexpr const char* L[] = {"0001101", "0011001", "0010011", "0111101", "0100011",
                                         "0110001", "0101111", "0111011", "0110111", "0001011"};

@@ -95,8 +95,8 @@ struct DadosVenda {
     ClienteVenda cliente;
     QString nomevendedor;
     QString nomeatendente;
-    QList<IdentificadorVenda> identificadores; // always four; empty values when the sale has none
-    std::optional<EnderecoEntrega> entrega;    // only when the sale has a delivery address
+    QList<IdentificadorVenda> identificadores;     // always four; empty values when the sale has none
+    std::optional<EnderecoEntrega> entrega;        // only when the sale has a delivery address
     QHash<qint64, QString> descricoesAlternativas; // by item; only non-blank ones
     QHash<QString, QString> valesPagamento;        // cupom2.numero_do_vale by dup
     QList<ServicoVenda> servicos;

@@ -9,10 +9,10 @@ Banda& Banda::texto(double x, double y, double largura, double altura_, const QS
     return *this;
 }
 
-Banda& Banda::campo(double x, double y, double largura, double altura_, const QString& rotulo, const QString& valor,
-                    Estilo estilo) {
-    elementos.append(
-        {Elemento::Texto, QRectF(x, y, largura, altura_), valor, rotulo, estilo, Qt::AlignLeft | Qt::AlignVCenter});
+Banda& Banda::campo(double x, double y, double largura, double altura_, const QString& rotulo,
+                    const QString& valor, Estilo estilo) {
+    elementos.append({Elemento::Texto, QRectF(x, y, largura, altura_), valor, rotulo, estilo,
+                      Qt::AlignLeft | Qt::AlignVCenter});
     return *this;
 }
 
@@ -38,7 +38,11 @@ Banda& Banda::barras(double x, double y, double largura, double altura_, const Q
 
 Banda& Banda::numeroPagina(double x, double y, double largura, double altura_, const QString& rotulo,
                            Estilo estilo) {
-    elementos.append({Elemento::NumeroPagina, QRectF(x, y, largura, altura_), {}, rotulo, estilo,
+    elementos.append({Elemento::NumeroPagina,
+                      QRectF(x, y, largura, altura_),
+                      {},
+                      rotulo,
+                      estilo,
                       Qt::AlignLeft | Qt::AlignVCenter});
     return *this;
 }
@@ -47,8 +51,7 @@ QStringList Pagina::textos() const {
     QStringList t;
     for (const Elemento& e : elementos)
         if (e.tipo == Elemento::Texto) {
-            if (!e.rotulo.isEmpty())
-                t << e.rotulo;
+            if (!e.rotulo.isEmpty()) t << e.rotulo;
             t << e.texto;
         }
     return t;

@@ -17,9 +17,9 @@ constexpr double LarguraUtil = 190.0 * UnidadesPorMm;
 constexpr double AlturaUtil = 277.0 * UnidadesPorMm;
 
 struct Estilo {
-    double pontos = 8;  // type size in points
+    double pontos = 8; // type size in points
     bool negrito = false;
-    bool fixa = false;  // fixed-width type, for the prepared text lines
+    bool fixa = false; // fixed-width type, for the prepared text lines
 };
 
 // The width of one character of fixed-width type of `pontos`, in report units.
@@ -45,14 +45,15 @@ struct Banda {
     Banda& texto(double x, double y, double largura, double altura, const QString& texto, Estilo estilo = {},
                  Qt::Alignment alinhamento = Qt::AlignLeft | Qt::AlignVCenter);
     // A label and its value on one line, the value just after the label whatever the type's width.
-    Banda& campo(double x, double y, double largura, double altura, const QString& rotulo, const QString& valor,
-                 Estilo estilo = {});
+    Banda& campo(double x, double y, double largura, double altura, const QString& rotulo,
+                 const QString& valor, Estilo estilo = {});
     Banda& linha(double x1, double y, double x2);
     Banda& caixa(double x, double y, double largura, double altura);
     Banda& imagem(double x, double y, double largura, double altura, const QString& arquivo);
     Banda& barras(double x, double y, double largura, double altura, const QString& modulos);
     // The page number, after its label.
-    Banda& numeroPagina(double x, double y, double largura, double altura, const QString& rotulo, Estilo estilo = {});
+    Banda& numeroPagina(double x, double y, double largura, double altura, const QString& rotulo,
+                        Estilo estilo = {});
 };
 
 // The bands of one report. Page header and column titles open every page, the title band only the first;

@@ -56,8 +56,7 @@ Banda cabecalho(const DadosVenda& d, const OpcoesCabecalho& o) {
     campo(b, xv + 6, 4, 140, QStringLiteral("Número:"), QString::number(v.numero));
     campo(b, xv + 6, 21, 140, QStringLiteral("Data:"), v.data.toString(QStringLiteral("dd/MM/yyyy")));
     campo(b, xv + 6, 38, 140, QStringLiteral("Hora:"), v.hora.toString(QStringLiteral("hh:mm:ss")));
-    if (o.pagina)
-        b.numeroPagina(xv + 6, 55, 140, L, QStringLiteral("Página:"), Normal);
+    if (o.pagina) b.numeroPagina(xv + 6, 55, 140, L, QStringLiteral("Página:"), Normal);
 
     if (!o.titulo.isEmpty())
         b.texto(0, 92, LarguraUtil, 18, o.titulo, Titulo, Qt::AlignHCenter | Qt::AlignVCenter);
@@ -68,7 +67,8 @@ Banda cabecalho(const DadosVenda& d, const OpcoesCabecalho& o) {
     campo(b, 0, 120, xd - 10, QStringLiteral("Cliente"), codigoNome(c.codigo, c.nome));
     campo(b, xd, 120, LarguraUtil - xd, QStringLiteral("Vendedor.:"), codigoNome(v.vendedor, d.nomevendedor));
     campo(b, 0, 137, xd - 10, QStringLiteral("Endereço:"), c.endereco);
-    campo(b, xd, 137, LarguraUtil - xd, QStringLiteral("Atendente.:"), codigoNome(v.atendente, d.nomeatendente));
+    campo(b, xd, 137, LarguraUtil - xd, QStringLiteral("Atendente.:"),
+          codigoNome(v.atendente, d.nomeatendente));
     campo(b, 0, 154, 110, QStringLiteral("Nro.:"), c.numero);
     campo(b, 115, 154, 140, QStringLiteral("Compl.:"), c.complemento);
     campo(b, 260, 154, xd - 270, QStringLiteral("Bairro:"), c.bairro);
@@ -85,8 +85,7 @@ Banda cabecalho(const DadosVenda& d, const OpcoesCabecalho& o) {
     b.linha(0, 208, LarguraUtil);
     for (qsizetype n = 0; n < d.identificadores.size() && n < 4; ++n) {
         const IdentificadorVenda& id = d.identificadores.at(n);
-        if (id.valor.isEmpty())
-            continue;
+        if (id.valor.isEmpty()) continue;
         const double ix = n % 2 == 0 ? 0 : xd;
         const double iy = 214 + double(n / 2) * 17;
         const QString rotulo = id.rotulo.isEmpty() ? QString() : id.rotulo + QStringLiteral(":");
@@ -116,8 +115,8 @@ struct Coluna {
 // gives the description the room the brand can spare.
 const Coluna ColunasProduto[] = {{0, 80, false},  {82, 244, false}, {328, 22, false}, {352, 120, false},
                                  {474, 52, true}, {528, 60, true},  {590, 56, true},  {648, 70, true}};
-const Coluna ColunasLetraMaior[] = {{0, 72, false},  {74, 290, false}, {366, 22, false}, {390, 120, false},
-                                    {512, 50, true}, {564, 52, true},  {618, 44, true},  {664, 54, true}};
+const Coluna ColunasLetraMaior[] = {{0, 72, false},  {74, 284, false}, {360, 22, false}, {384, 118, false},
+                                    {504, 50, true}, {556, 54, true},  {612, 50, true},  {664, 54, true}};
 
 void colunas(Banda& b, double y, double altura, const QStringList& textos, Estilo estilo, bool letraMaior) {
     const Coluna* c = letraMaior ? ColunasLetraMaior : ColunasProduto;
@@ -145,8 +144,8 @@ Banda linhaProduto(const ProdImpressao& p, bool letraMaior) {
     Banda b;
     b.altura = letraMaior ? 18 : 14;
     colunas(b, 0, b.altura,
-            {p.ref, p.descricao.trimmed(), p.un, p.marca, p.qtde.trimmed(), p.preco.trimmed(), p.desconto.trimmed(),
-             p.total.trimmed()},
+            {p.ref, p.descricao.trimmed(), p.un, p.marca, p.qtde.trimmed(), p.preco.trimmed(),
+             p.desconto.trimmed(), p.total.trimmed()},
             Estilo{letraMaior ? 9.5 : 8.0, false, false}, letraMaior);
     return b;
 }
@@ -160,14 +159,16 @@ Banda resumo(const DadosVenda& d, const ResumoVisivel& visivel, const OpcoesResu
     const double pontos = o.canhoto ? 6.5 : 7;
     const Estilo fixa{pontos, false, true};
     const double linhaPagamento = o.letraMaior ? 14 : 13;
-    const ColunasPagamento pagamentos = colunaspagamento(d, o.pagamentosNaEsquerda, o.larguraForma, o.canhoto);
+    const ColunasPagamento pagamentos =
+        colunaspagamento(d, o.pagamentosNaEsquerda, o.larguraForma, o.canhoto);
     b.texto(0, 6, 240, L, QStringLiteral("Pagamentos"), Negrito);
     const double larguraColuna = larguraCaractere(pontos) * (o.larguraForma + 1 + 10 + 2 + 14) + 14;
     double alturaPagamentos = 22;
     for (qsizetype n = 0; n < pagamentos.esquerda.size(); ++n)
         b.texto(0, 22 + n * linhaPagamento, larguraColuna, linhaPagamento, pagamentos.esquerda.at(n), fixa);
     for (qsizetype n = 0; n < pagamentos.direita.size(); ++n)
-        b.texto(larguraColuna, 22 + n * linhaPagamento, larguraColuna, linhaPagamento, pagamentos.direita.at(n), fixa);
+        b.texto(larguraColuna, 22 + n * linhaPagamento, larguraColuna, linhaPagamento,
+                pagamentos.direita.at(n), fixa);
     alturaPagamentos += linhaPagamento * qMax(pagamentos.esquerda.size(), pagamentos.direita.size());
 
     // Totals, the shown ones one under the other.
@@ -177,8 +178,7 @@ Banda resumo(const DadosVenda& d, const ResumoVisivel& visivel, const OpcoesResu
     const double xr = LarguraUtil - 208;
     double y = 6;
     const auto total = [&](const QString& r, Decimal vl, bool mostra) {
-        if (!mostra)
-            return;
+        if (!mostra) return;
         b.texto(xr, y, 108, passo, r, rotulo);
         b.texto(xr + 108, y, 100, passo, dinheiro(vl), valor, Qt::AlignRight | Qt::AlignVCenter);
         y += passo;

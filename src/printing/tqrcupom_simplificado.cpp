@@ -20,9 +20,10 @@ Relatorio Tqrcupom_simplificado::monta(const DadosVenda& d, const QStringList& t
     }
     c.texto(x, 0, LarguraUtil - x, 20, d.loja.fantasia, Estilo{12, true, false});
     c.campo(x, 24, 240, L, QStringLiteral("Pedido Nro.:"), QString::number(v.numero), normal);
-    c.campo(x + 250, 24, 140, L, QStringLiteral("Data:"), v.data.toString(QStringLiteral("dd/MM/yyyy")), normal);
-    c.campo(x + 400, 24, LarguraUtil - x - 400, L, QStringLiteral("Hora:"), v.hora.toString(QStringLiteral("hh:mm:ss")),
+    c.campo(x + 250, 24, 140, L, QStringLiteral("Data:"), v.data.toString(QStringLiteral("dd/MM/yyyy")),
             normal);
+    c.campo(x + 400, 24, LarguraUtil - x - 400, L, QStringLiteral("Hora:"),
+            v.hora.toString(QStringLiteral("hh:mm:ss")), normal);
     c.campo(x, 40, LarguraUtil - x, L, QStringLiteral("Cliente.:"),
             QStringLiteral("%1 - %2").arg(d.cliente.codigo).arg(d.cliente.nome), normal);
     c.campo(x, 56, LarguraUtil - x, L, QStringLiteral("Vendedor.:"),
@@ -39,7 +40,8 @@ Relatorio Tqrcupom_simplificado::monta(const DadosVenda& d, const QStringList& t
     double y = 6;
     const auto total = [&](const QString& rotulo, Decimal valor, bool destaque) {
         s.texto(xr, y, 120, L, rotulo, destaque ? negrito : normal);
-        s.texto(xr + 120, y, 110, L, formatavalor(valor).trimmed(), negrito, Qt::AlignRight | Qt::AlignVCenter);
+        s.texto(xr + 120, y, 110, L, formatavalor(valor).trimmed(), negrito,
+                Qt::AlignRight | Qt::AlignVCenter);
         y += L;
     };
     total(QStringLiteral("Valor bruto R$"), v.produtos, false);

@@ -33,7 +33,8 @@ Banda canhoto(const DadosVenda& d) {
     b.linha(0, 4, LarguraUtil);
     b.campo(0, 10, 160, L, QStringLiteral("Número:"), QString::number(d.venda.numero), normal);
     b.texto(170, 10, 200, L, QStringLiteral("Data:_____/_____/_______"), normal);
-    b.texto(0, 30, 400, L, QStringLiteral("Ass.:___________________________________________________"), normal);
+    b.texto(0, 30, 400, L, QStringLiteral("Ass.:___________________________________________________"),
+            normal);
     b.texto(420, 30, LarguraUtil - 420, L, QStringLiteral("Telefone :___________________________"), normal);
     b.texto(0, 50, LarguraUtil, L, c.nome, negrito);
     b.texto(0, 65, 330, L, c.endereco, normal);
@@ -46,7 +47,8 @@ Banda canhoto(const DadosVenda& d) {
     b.campo(250, 95, 230, L, QStringLiteral("Insc.Estadual:"), c.ie, normal);
     b.campo(490, 95, LarguraUtil - 490, L, QStringLiteral("Telefone:"), c.telefone, normal);
     b.texto(0, 113, LarguraUtil, L,
-            QStringLiteral("Recebi(emos) de ") + d.loja.fantasia + QStringLiteral(" os produtos constantes no pedido."),
+            QStringLiteral("Recebi(emos) de ") + d.loja.fantasia +
+                QStringLiteral(" os produtos constantes no pedido."),
             normal);
     return b;
 }
@@ -66,7 +68,8 @@ Relatorio Tqrcupom_canhoto::monta(const DadosVenda& d, const QList<ProdImpressao
     return r;
 }
 
-Relatorio Tqrcupom_canhotoletramaior::monta(const DadosVenda& d, const QList<ProdImpressao>& tblprodimpressoes) {
+Relatorio Tqrcupom_canhotoletramaior::monta(const DadosVenda& d,
+                                            const QList<ProdImpressao>& tblprodimpressoes) {
     Relatorio r = recibo(d, tblprodimpressoes, true, true);
     r.titulo = QStringLiteral("Zirivo Cupom Canhoto Letra Maior");
     r.rodapePagina = canhoto(d);

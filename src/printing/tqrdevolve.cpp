@@ -10,7 +10,8 @@ Relatorio Tqrdevolve::monta(const DadosVenda& d, const QStringList& tbllista) {
     const Estilo titulo{6.5, true, false};
     Relatorio r;
     r.titulo = QStringLiteral("Zirivo Recibo Devolução");
-    r.cabecalhoPagina = tqr::cabecalho(d, {QStringLiteral("R E C I B O   D E    D E V O L U Ç Ã O"), false, false});
+    r.cabecalhoPagina =
+        tqr::cabecalho(d, {QStringLiteral("R E C I B O   D E    D E V O L U Ç Ã O"), false, false});
 
     // The columns stand over the characters of the prepared lines: reference 20, a blank, description 60,
     // brand 20, quantity 10, a blank, price 20, a blank, total.

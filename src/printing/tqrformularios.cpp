@@ -12,10 +12,8 @@ namespace quelvo::printing {
 
 Result<Relatorio> montaformulario(TerminalContext& ctx, Formulario formulario, qint64 venda) {
     auto carregado = carregadadosvenda(ctx, venda);
-    if (!carregado)
-        return fail(carregado.error());
-    if (!carregado.value())
-        return fail(QStringLiteral("Não é possível imprimir o movimento !!"));
+    if (!carregado) return fail(carregado.error());
+    if (!carregado.value()) return fail(QStringLiteral("Não é possível imprimir o movimento !!"));
     const DadosVenda& d = *carregado.value();
 
     Relatorio r;
@@ -38,15 +36,13 @@ Result<Relatorio> montaformulario(TerminalContext& ctx, Formulario formulario, q
         break;
     case Formulario::Montado: {
         auto linhas = listamontado(ctx.banco(), d);
-        if (!linhas)
-            return fail(linhas.error());
+        if (!linhas) return fail(linhas.error());
         r = Tqrcupom_montado::monta(d, linhas.value());
         r.arquivo = QStringLiteral("cupom_montado_%1").arg(venda);
         break;
     }
     case Formulario::Devolucao:
-        if (d.devolucoes.isEmpty())
-            return fail(QStringLiteral("Esta receita não possui devoluções !!"));
+        if (d.devolucoes.isEmpty()) return fail(QStringLiteral("Esta receita não possui devoluções !!"));
         r = Tqrdevolve::monta(d, listadevolucao(d));
         r.arquivo = QStringLiteral("devolucao_%1").arg(venda);
         break;
@@ -57,8 +53,7 @@ Result<Relatorio> montaformulario(TerminalContext& ctx, Formulario formulario, q
         r.arquivo = QStringLiteral("entrega_%1").arg(venda);
         break;
     case Formulario::Vale:
-        if (d.vales.isEmpty())
-            return fail(QStringLiteral("Esta receita não possui vale compras !!"));
+        if (d.vales.isEmpty()) return fail(QStringLiteral("Esta receita não possui vale compras !!"));
         r = Rlvalecompra::monta(d, ctx.terminal().nome);
         r.arquivo = QStringLiteral("vale_%1").arg(venda);
         break;
@@ -77,13 +72,11 @@ Status imprimeformulario(TerminalContext& ctx, Formulario formulario, qint64 ven
 
 Result<QString> exportapdf(TerminalContext& ctx, qint64 venda) {
     auto r = montaformulario(ctx, Formulario::Padrao, venda);
-    if (!r)
-        return fail(r.error());
+    if (!r) return fail(r.error());
     const QString arquivo = QDir(ctx.workDir()).filePath(nomearquivopdf(venda));
     QFile::remove(arquivo);
     auto gravado = gravapdf(arquivo, r->titulo, paginar(r.value()));
-    if (!gravado)
-        return fail(gravado.error());
+    if (!gravado) return fail(gravado.error());
     return arquivo;
 }
 

@@ -28,7 +28,8 @@ Relatorio Tqrguiaentrega::monta(const DadosVenda& d) {
     const Estilo normal{8, false, false};
     Relatorio r;
     r.titulo = QStringLiteral("Zirivo Entrega");
-    r.cabecalhoPagina = tqr::cabecalho(d, {QStringLiteral("G U I A   P A R A   E N T R E G A"), false, false});
+    r.cabecalhoPagina =
+        tqr::cabecalho(d, {QStringLiteral("G U I A   P A R A   E N T R E G A"), false, false});
 
     Banda& t = r.titulosColunas;
     t.altura = 19;
@@ -45,8 +46,10 @@ Relatorio Tqrguiaentrega::monta(const DadosVenda& d) {
         b.altura = 14;
         colunas(b, 0, 14,
                 {i.ref, i.descricao, i.un, i.marca, formataqtde(i.qtde).trimmed(),
-                 i.data_para_entregar.isValid() ? i.data_para_entregar.toString(QStringLiteral("dd/MM/yyyy")) : QString(),
-                 i.hora_para_entrega.isValid() ? i.hora_para_entrega.toString(QStringLiteral("hh:mm")) : QString()},
+                 i.data_para_entregar.isValid() ? i.data_para_entregar.toString(QStringLiteral("dd/MM/yyyy"))
+                                                : QString(),
+                 i.hora_para_entrega.isValid() ? i.hora_para_entrega.toString(QStringLiteral("hh:mm"))
+                                               : QString()},
                 normal);
         r.detalhes.append(b);
     }

@@ -32,8 +32,7 @@ QFont fonte(const Estilo& e, QPaintDevice* dispositivo, double escala) {
         // fixed-width type the machine has is brought to that width.
         const QString amostra(40, u'0');
         const double real = QFontMetricsF(f, dispositivo).horizontalAdvance(amostra) / amostra.size();
-        if (real > 0)
-            f.setPointSizeF(e.pontos * larguraCaractere(e.pontos) * escala / real);
+        if (real > 0) f.setPointSizeF(e.pontos * larguraCaractere(e.pontos) * escala / real);
     }
     return f;
 }
@@ -70,9 +69,10 @@ void desenhapagina(QPainter& p, const Pagina& pagina, double escala) {
             p.setFont(f);
             // A text wider than its place is cut short rather than run into its neighbour; the prepared
             // fixed-width lines are drawn whole.
-            const QString texto = e.estilo.fixa || resto.width() <= 0
-                                      ? e.texto
-                                      : QFontMetricsF(f, p.device()).elidedText(e.texto, Qt::ElideRight, resto.width());
+            const QString texto =
+                e.estilo.fixa || resto.width() <= 0
+                    ? e.texto
+                    : QFontMetricsF(f, p.device()).elidedText(e.texto, Qt::ElideRight, resto.width());
             p.drawText(resto, modo, texto);
             break;
         }
@@ -84,15 +84,13 @@ void desenhapagina(QPainter& p, const Pagina& pagina, double escala) {
             break;
         case Elemento::Imagem: {
             const QImage imagem(e.texto);
-            if (imagem.isNull())
-                break;
+            if (imagem.isNull()) break;
             const QSizeF tamanho = QSizeF(imagem.size()).scaled(area.size(), Qt::KeepAspectRatio);
             p.drawImage(QRectF(area.topLeft(), tamanho), imagem);
             break;
         }
         case Elemento::Barras: {
-            if (e.texto.isEmpty())
-                break;
+            if (e.texto.isEmpty()) break;
             const double modulo = area.width() / e.texto.size();
             for (qsizetype n = 0; n < e.texto.size(); ++n)
                 if (e.texto.at(n) == u'1')
@@ -104,15 +102,13 @@ void desenhapagina(QPainter& p, const Pagina& pagina, double escala) {
 }
 
 int desenharelatorio(QPagedPaintDevice* dispositivo, const QList<Pagina>& paginas) {
-    dispositivo->setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(10, 10, 10, 10),
-                                           QPageLayout::Millimeter));
+    dispositivo->setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                                           QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter));
     QPainter p;
-    if (!p.begin(dispositivo))
-        return 0;
+    if (!p.begin(dispositivo)) return 0;
     const double escala = dispositivo->logicalDpiX() / 96.0;
     for (qsizetype n = 0; n < paginas.size(); ++n) {
-        if (n > 0 && !dispositivo->newPage())
-            return int(n);
+        if (n > 0 && !dispositivo->newPage()) return int(n);
         desenhapagina(p, paginas.at(n), escala);
     }
     p.end();
@@ -141,7 +137,8 @@ Result<QStringList> gravaimagens(const QString& arquivo, const QList<Pagina>& pa
     for (qsizetype n = 0; n < paginas.size(); ++n) {
         const QString nome =
             n == 0 ? info.dir().filePath(info.completeBaseName() + u'.' + sufixo)
-                   : info.dir().filePath(QStringLiteral("%1-%2.%3").arg(info.completeBaseName()).arg(n + 1).arg(sufixo));
+                   : info.dir().filePath(
+                         QStringLiteral("%1-%2.%3").arg(info.completeBaseName()).arg(n + 1).arg(sufixo));
         QImage imagem(qRound(210 / 25.4 * Dpi), qRound(297 / 25.4 * Dpi), QImage::Format_RGB32);
         imagem.setDotsPerMeterX(qRound(Dpi / 0.0254));
         imagem.setDotsPerMeterY(qRound(Dpi / 0.0254));
@@ -152,8 +149,7 @@ Result<QStringList> gravaimagens(const QString& arquivo, const QList<Pagina>& pa
             p.translate(10 / 25.4 * Dpi, 10 / 25.4 * Dpi);
             desenhapagina(p, paginas.at(n), Dpi / 96.0);
         }
-        if (!imagem.save(nome))
-            return fail(QStringLiteral("Não foi possível gravar o arquivo %1").arg(nome));
+        if (!imagem.save(nome)) return fail(QStringLiteral("Não foi possível gravar o arquivo %1").arg(nome));
         gravados << nome;
     }
     return gravados;
@@ -170,10 +166,10 @@ namespace {
 void acrescentaexportacao(QPrintPreviewDialog& previa, TerminalContext& ctx, const Relatorio& relatorio,
                           const QList<Pagina>& paginas) {
     QToolBar* barra = previa.findChild<QToolBar*>();
-    if (!barra)
-        return;
-    const QString base = QDir(ctx.workDir()).filePath(relatorio.arquivo.isEmpty() ? QStringLiteral("relatorio")
-                                                                                   : relatorio.arquivo);
+    if (!barra) return;
+    const QString base =
+        QDir(ctx.workDir())
+            .filePath(relatorio.arquivo.isEmpty() ? QStringLiteral("relatorio") : relatorio.arquivo);
     barra->addSeparator();
     QAction* pdf = barra->addAction(QStringLiteral("PDF"));
     pdf->setObjectName(QStringLiteral("exportapdf"));
@@ -182,10 +178,8 @@ void acrescentaexportacao(QPrintPreviewDialog& previa, TerminalContext& ctx, con
         const QString arquivo = QFileDialog::getSaveFileName(&previa, QStringLiteral("Exportar para PDF"),
                                                              base + QStringLiteral(".pdf"),
                                                              QStringLiteral("Arquivos PDF (*.pdf)"));
-        if (arquivo.isEmpty())
-            return;
-        if (auto r = gravapdf(arquivo, relatorio.titulo, paginas); !r)
-            ctx.dialogs().recusa(r.error());
+        if (arquivo.isEmpty()) return;
+        if (auto r = gravapdf(arquivo, relatorio.titulo, paginas); !r) ctx.dialogs().recusa(r.error());
     });
     QAction* imagem = barra->addAction(QStringLiteral("Imagem"));
     imagem->setObjectName(QStringLiteral("exportaimagem"));
@@ -194,10 +188,8 @@ void acrescentaexportacao(QPrintPreviewDialog& previa, TerminalContext& ctx, con
         const QString arquivo = QFileDialog::getSaveFileName(&previa, QStringLiteral("Exportar para imagem"),
                                                              base + QStringLiteral(".png"),
                                                              QStringLiteral("Imagens (*.png *.bmp *.jpg)"));
-        if (arquivo.isEmpty())
-            return;
-        if (auto r = gravaimagens(arquivo, paginas); !r)
-            ctx.dialogs().recusa(r.error());
+        if (arquivo.isEmpty()) return;
+        if (auto r = gravaimagens(arquivo, paginas); !r) ctx.dialogs().recusa(r.error());
     });
 }
 
@@ -221,22 +213,26 @@ Status mostrarelatorio(TerminalContext& ctx, const Relatorio& relatorio, QWidget
         QPrinter impressora(padrao, QPrinter::HighResolution);
         impressora.setDocName(relatorio.titulo);
         if (desenharelatorio(&impressora, paginas) == 0 || impressora.printerState() == QPrinter::Error) {
-            const QString erro = QStringLiteral("Não foi possível imprimir em %1 !").arg(padrao.printerName());
+            const QString erro =
+                QStringLiteral("Não foi possível imprimir em %1 !").arg(padrao.printerName());
             ctx.dialogs().recusa(erro);
             return fail(erro);
         }
         return {};
     }
     QDir(ctx.workDir()).mkpath(QStringLiteral("temp"));
-    const QString arquivo = QDir(ctx.workDir()).filePath(
-        QStringLiteral("temp/") + (relatorio.arquivo.isEmpty() ? QStringLiteral("relatorio") : relatorio.arquivo) +
-        QStringLiteral(".pdf"));
+    const QString arquivo =
+        QDir(ctx.workDir())
+            .filePath(QStringLiteral("temp/") +
+                      (relatorio.arquivo.isEmpty() ? QStringLiteral("relatorio") : relatorio.arquivo) +
+                      QStringLiteral(".pdf"));
     auto r = gravapdf(arquivo, relatorio.titulo, paginas);
     if (!r) {
         ctx.dialogs().recusa(r.error());
         return fail(r.error());
     }
-    ctx.dialogs().avisa(QStringLiteral("Nenhuma impressora disponível: o relatório foi gravado em"), Aviso, arquivo);
+    ctx.dialogs().avisa(QStringLiteral("Nenhuma impressora disponível: o relatório foi gravado em"), Aviso,
+                        arquivo);
     return {};
 }
 

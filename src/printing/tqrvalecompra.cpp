@@ -22,16 +22,15 @@ Relatorio Rlvalecompra::monta(const DadosVenda& d, const QString& terminal) {
     c.texto(x, 0, LarguraUtil - x, 20, d.loja.fantasia, Estilo{12, true, false});
     c.texto(x, 20, LarguraUtil - x, 15, d.loja.razao, normal);
     c.texto(x, 35, LarguraUtil - x, 15, d.loja.endereco_completo, normal);
-    c.texto(x, 50, LarguraUtil - x, 15, (QStringList{d.loja.bairro, d.loja.cidade, d.loja.uf}).join(QStringLiteral(" - ")),
-            normal);
+    c.texto(x, 50, LarguraUtil - x, 15,
+            (QStringList{d.loja.bairro, d.loja.cidade, d.loja.uf}).join(QStringLiteral(" - ")), normal);
     c.texto(x, 65, LarguraUtil - x, 15,
             d.loja.telefone.isEmpty() ? QString() : QStringLiteral("Fone(s) ") + d.loja.telefone, normal);
     c.altura = 86;
 
     const ClienteVenda& cli = d.cliente;
     QString endereco = cli.endereco;
-    if (!endereco.isEmpty())
-        endereco += u' ' + cli.numero + u' ' + cli.complemento;
+    if (!endereco.isEmpty()) endereco += u' ' + cli.numero + u' ' + cli.complemento;
     for (const ValeVenda& vale : d.vales) {
         Banda b;
         double y = 10;
@@ -46,16 +45,11 @@ Relatorio Rlvalecompra::monta(const DadosVenda& d, const QString& terminal) {
         b.linha(10, y, LarguraUtil - 10);
         y += 4;
         poe(QStringLiteral("%1 %2").arg(cli.codigo).arg(cli.nome), fixa);
-        if (!endereco.isEmpty())
-            poe(endereco.trimmed(), fixa);
-        if (!cli.bairro.isEmpty())
-            poe(cli.bairro, fixa);
-        if (!cli.cidade.isEmpty())
-            poe(cli.cidade + u' ' + cli.uf, fixa);
-        if (!cli.cnpj.isEmpty())
-            poe(QStringLiteral("CPF/CNPJ:") + cli.cnpj, fixa);
-        if (!cli.ie.isEmpty())
-            poe(QStringLiteral("RG/Insc.Estadual:") + cli.ie, fixa);
+        if (!endereco.isEmpty()) poe(endereco.trimmed(), fixa);
+        if (!cli.bairro.isEmpty()) poe(cli.bairro, fixa);
+        if (!cli.cidade.isEmpty()) poe(cli.cidade + u' ' + cli.uf, fixa);
+        if (!cli.cnpj.isEmpty()) poe(QStringLiteral("CPF/CNPJ:") + cli.cnpj, fixa);
+        if (!cli.ie.isEmpty()) poe(QStringLiteral("RG/Insc.Estadual:") + cli.ie, fixa);
         b.linha(10, y + 2, LarguraUtil - 10);
         y += 6;
         poe(QStringLiteral("Data.....:") + d.venda.data.toString(QStringLiteral("dd/MM/yyyy")), fixa);
@@ -63,7 +57,8 @@ Relatorio Rlvalecompra::monta(const DadosVenda& d, const QString& terminal) {
         poe(QStringLiteral("Valor R$.:") + formatavalor(vale.valor).trimmed(), fixa);
         if (const QString barras = barrasean13(vale.documento); !barras.isEmpty()) {
             b.barras(10, y + 6, 95 * 2.4, 56, barras);
-            b.texto(10, y + 63, 95 * 2.4, 14, vale.documento, Estilo{9, false, true}, Qt::AlignHCenter | Qt::AlignVCenter);
+            b.texto(10, y + 63, 95 * 2.4, 14, vale.documento, Estilo{9, false, true},
+                    Qt::AlignHCenter | Qt::AlignVCenter);
             y += 80;
         }
         b.caixa(0, 6, LarguraUtil, y + 4 - 6);

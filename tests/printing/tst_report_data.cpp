@@ -105,32 +105,35 @@ void TestReportData::listas() {
     // The simplified lines.
     const QStringList simplificada = listasimplificada(*d);
     const QString traco(117, u'-');
-    QCOMPARE(simplificada,
-             QStringList({QStringLiteral("   10 ARZ-5      ARROZ BRANCO TIPO 1 5KG                           2,000 x  "
-                                         "        25,90000 =>          51,80"),
-                          QStringLiteral("   11 FEJ-1      FEIJAO ESPECIAL DA CASA                           3,000 x  "
-                                         "         7,65000 =>          22,95"),
-                          QStringLiteral("   20 KIT01      CESTA BASICA                                      1,000 x  "
-                                         "       100,00000 =>         100,00"),
-                          traco,
-                          QStringLiteral(" Pagamento     DINHEIRO                                                    "
-                                         "                   50,00"),
-                          QStringLiteral(" Ct.Receber    CREDIARIO                           15/04/2024     "
-                                         "5140000123028               30,00"),
-                          QStringLiteral(" TEF PAYGO     TEF CREDITO                                                 "
-                                         "                   20,00"),
-                          QStringLiteral(" VALE COMPRAS  VALE COMPRAS                        5340000000017           "
-                                         "                   10,00"),
-                          QStringLiteral(" CONVENIO      CONVENIO                                                    "
-                                         "                   14,00"),
-                          QStringLiteral(" TEF PAYER     PAYER                                                       "
-                                         "                   50,00")}));
+    QCOMPARE(
+        simplificada,
+        QStringList(
+            {QStringLiteral("   10 ARZ-5      ARROZ BRANCO TIPO 1 5KG                           2,000 x  "
+                            "        25,90000 =>          51,80"),
+             QStringLiteral("   11 FEJ-1      FEIJAO ESPECIAL DA CASA                           3,000 x  "
+                            "         7,65000 =>          22,95"),
+             QStringLiteral("   20 KIT01      CESTA BASICA                                      1,000 x  "
+                            "       100,00000 =>         100,00"),
+             traco,
+             QStringLiteral(" Pagamento     DINHEIRO                                                    "
+                            "                   50,00"),
+             QStringLiteral(" Ct.Receber    CREDIARIO                           15/04/2024     "
+                            "5140000123028               30,00"),
+             QStringLiteral(" TEF PAYGO     TEF CREDITO                                                 "
+                            "                   20,00"),
+             QStringLiteral(" VALE COMPRAS  VALE COMPRAS                        5340000000017           "
+                            "                   10,00"),
+             QStringLiteral(" CONVENIO      CONVENIO                                                    "
+                            "                   14,00"),
+             QStringLiteral(" TEF PAYER     PAYER                                                       "
+                            "                   50,00")}));
     // With services: their block between two rows of dashes.
     const QStringList comServicos = listasimplificada(*carrega(s, 124));
     QCOMPARE(comServicos.size(), 5);
     QCOMPARE(comServicos.at(1), traco);
-    QCOMPARE(comServicos.at(2), QStringLiteral(" Serviço    7 MONTAGEM                                                     "
-                                               "                         20,00"));
+    QCOMPARE(comServicos.at(2),
+             QStringLiteral(" Serviço    7 MONTAGEM                                                     "
+                            "                         20,00"));
     QCOMPARE(comServicos.at(3), traco);
 
     // Composition: the kit's components between two separator rows, under the kit's line.
@@ -139,11 +142,12 @@ void TestReportData::listas() {
     QCOMPARE(montado->size(), 7);
     QVERIFY(montado->at(2).contains(QStringLiteral("KIT01           CESTA BASICA")));
     QVERIFY(montado->at(2).endsWith(QStringLiteral(" R$ 100,00 = 100,00")));
-    const QString separador = QString(20, u' ') + QString(12, u'-') + QString(3, u' ') + QString(15, u'-') + u' ' +
-                              QString(45, u'-') + u' ' + QString(2, u'-') + u' ' + QString(25, u'-');
+    const QString separador = QString(20, u' ') + QString(12, u'-') + QString(3, u' ') + QString(15, u'-') +
+                              u' ' + QString(45, u'-') + u' ' + QString(2, u'-') + u' ' + QString(25, u'-');
     QCOMPARE(montado->at(3), separador);
-    QCOMPARE(montado->at(4), QStringLiteral("                     *     2,000 x ARZ-5           ARROZ BRANCO TIPO 1 "
-                                            "5KG                       PC GRAO BOM                 "));
+    QCOMPARE(montado->at(4),
+             QStringLiteral("                     *     2,000 x ARZ-5           ARROZ BRANCO TIPO 1 "
+                            "5KG                       PC GRAO BOM                 "));
     QVERIFY(montado->at(5).contains(QStringLiteral("4,000 x FEJ-1")));
     QCOMPARE(montado->at(6), separador);
     // Each product line names its product as the component lines do.
@@ -151,8 +155,9 @@ void TestReportData::listas() {
 
     // Return lines: one per returned quantity, worth quantity × price.
     QCOMPARE(listadevolucao(*d),
-             QStringList{QStringLiteral("ARZ-5                ARROZ BRANCO TIPO 1 5KG                                "
-                                        "     GRAO BOM                 1,000                25,90          25,90")});
+             QStringList{
+                 QStringLiteral("ARZ-5                ARROZ BRANCO TIPO 1 5KG                                "
+                                "     GRAO BOM                 1,000                25,90          25,90")});
     QCOMPARE(totaldevolucao(*d), dec("25.9"));
 }
 
@@ -219,8 +224,9 @@ void TestReportData::email() {
     d.cliente.nome = QStringLiteral("ANA MARIA SILVA");
     EmailVenda e = emailvenda(d);
     QCOMPARE(e.assunto, QStringLiteral("Venda MERCADO VILA AURORA"));
-    QCOMPARE(e.corpo, QStringList({QStringLiteral("Venda Nr.:123"), QStringLiteral("Data.:15/03/2024  Hora.:10:20:30"),
-                                   QStringLiteral("Nome.:ANA MARIA SILVA")}));
+    QCOMPARE(e.corpo,
+             QStringList({QStringLiteral("Venda Nr.:123"), QStringLiteral("Data.:15/03/2024  Hora.:10:20:30"),
+                          QStringLiteral("Nome.:ANA MARIA SILVA")}));
     // The anonymous customer is not named.
     d.venda.codigo = 1;
     QCOMPARE(emailvenda(d).corpo.size(), 2);
@@ -233,11 +239,11 @@ void TestReportData::barras() {
     QCOMPARE(b.left(3), QStringLiteral("101"));
     QCOMPARE(b.mid(45, 5), QStringLiteral("01010"));
     QCOMPARE(b.right(3), QStringLiteral("101"));
-    QCOMPARE(b.mid(3, 7), QStringLiteral("0001011"));   // 9, L
-    QCOMPARE(b.mid(10, 7), QStringLiteral("0100111"));  // 0, G
-    QCOMPARE(b.mid(17, 7), QStringLiteral("0110011"));  // 1, G
-    QCOMPARE(b.mid(24, 7), QStringLiteral("0010011"));  // 2, L
-    QCOMPARE(b.mid(85, 7), QStringLiteral("1000100"));  // the check digit 7, R
+    QCOMPARE(b.mid(3, 7), QStringLiteral("0001011"));  // 9, L
+    QCOMPARE(b.mid(10, 7), QStringLiteral("0100111")); // 0, G
+    QCOMPARE(b.mid(17, 7), QStringLiteral("0110011")); // 1, G
+    QCOMPARE(b.mid(24, 7), QStringLiteral("0010011")); // 2, L
+    QCOMPARE(b.mid(85, 7), QStringLiteral("1000100")); // the check digit 7, R
     QVERIFY(barrasean13(u"59012341234").isEmpty());
     QVERIFY(barrasean13(u"59012341234X").isEmpty());
 }

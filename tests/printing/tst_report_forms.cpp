@@ -44,19 +44,29 @@ public:
 protected:
     int metric(PaintDeviceMetric m) const override {
         switch (m) {
-        case PdmWidth: return 2480;
-        case PdmHeight: return 3508;
-        case PdmWidthMM: return 210;
-        case PdmHeightMM: return 297;
+        case PdmWidth:
+            return 2480;
+        case PdmHeight:
+            return 3508;
+        case PdmWidthMM:
+            return 210;
+        case PdmHeightMM:
+            return 297;
         case PdmDpiX:
         case PdmDpiY:
         case PdmPhysicalDpiX:
-        case PdmPhysicalDpiY: return 300;
-        case PdmDepth: return 32;
-        case PdmNumColors: return INT_MAX;
-        case PdmDevicePixelRatio: return 1;
-        case PdmDevicePixelRatioScaled: return int(devicePixelRatioFScale());
-        default: return 0;
+        case PdmPhysicalDpiY:
+            return 300;
+        case PdmDepth:
+            return 32;
+        case PdmNumColors:
+            return INT_MAX;
+        case PdmDevicePixelRatio:
+            return 1;
+        case PdmDevicePixelRatioScaled:
+            return int(devicePixelRatioFScale());
+        default:
+            return 0;
         }
     }
 };
@@ -65,22 +75,18 @@ protected:
 QList<Elemento> com(const Pagina& p, const QString& texto) {
     QList<Elemento> achados;
     for (const Elemento& e : p.elementos)
-        if (e.tipo == Elemento::Texto && (e.texto.contains(texto) || e.rotulo.contains(texto)))
-            achados << e;
+        if (e.tipo == Elemento::Texto && (e.texto.contains(texto) || e.rotulo.contains(texto))) achados << e;
     return achados;
 }
 
 int paginasDoPdf(const QString& arquivo) {
     QFile f(arquivo);
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
+    if (!f.open(QIODevice::ReadOnly)) return -1;
     const QByteArray pdf = f.readAll();
-    if (!pdf.startsWith("%PDF"))
-        return -1;
+    if (!pdf.startsWith("%PDF")) return -1;
     int n = 0;
     for (qsizetype at = pdf.indexOf("/Type /Page"); at >= 0; at = pdf.indexOf("/Type /Page", at + 1))
-        if (pdf.mid(at + 11, 1) != "s")
-            ++n;
+        if (pdf.mid(at + 11, 1) != "s") ++n;
     return n;
 }
 
@@ -102,7 +108,6 @@ private slots:
     void previa();
     void semImpressora();
     void imagens();
-    void dump();
 
 private:
     test::ReportStore m_loja;
@@ -132,76 +137,114 @@ void TestReportForms::conteudo_data() {
     QTest::addColumn<qint64>("venda");
     QTest::addColumn<QStringList>("presentes");
     QTest::addColumn<QStringList>("ausentes");
-    const QStringList loja{QStringLiteral("MERCADO VILA AURORA"), QStringLiteral("VILA AURORA COMERCIO LTDA"),
-                           QStringLiteral("AVENIDA DAS PALMEIRAS, 1480 LOJA 2"), QStringLiteral("JARDIM AURORA"),
-                           QStringLiteral("(19) 3254-7781"), QStringLiteral("contato@vilaaurora.com.br")};
-    const QStringList venda{QStringLiteral("Número:"), QStringLiteral("123"), QStringLiteral("15/03/2024"),
-                            QStringLiteral("10:20:30"), QStringLiteral("2 - ANA MARIA SILVA"),
-                            QStringLiteral("Atendente.:"), QStringLiteral("3 - JULIANA PEREIRA"),
-                            QStringLiteral("Vendedor.:"), QStringLiteral("4 - RAFAEL LIMA"), QStringLiteral("RUA DOS IPES"),
-                            QStringLiteral("CAMBUI"), QStringLiteral("Placa:"), QStringLiteral("ABC1D23"),
-                            QStringLiteral("Endereço de entrega.:"), QStringLiteral("RUA DAS FLORES 12"),
+    const QStringList loja{QStringLiteral("MERCADO VILA AURORA"),
+                           QStringLiteral("VILA AURORA COMERCIO LTDA"),
+                           QStringLiteral("AVENIDA DAS PALMEIRAS, 1480 LOJA 2"),
+                           QStringLiteral("JARDIM AURORA"),
+                           QStringLiteral("(19) 3254-7781"),
+                           QStringLiteral("contato@vilaaurora.com.br")};
+    const QStringList venda{QStringLiteral("Número:"),
+                            QStringLiteral("123"),
+                            QStringLiteral("15/03/2024"),
+                            QStringLiteral("10:20:30"),
+                            QStringLiteral("2 - ANA MARIA SILVA"),
+                            QStringLiteral("Atendente.:"),
+                            QStringLiteral("3 - JULIANA PEREIRA"),
+                            QStringLiteral("Vendedor.:"),
+                            QStringLiteral("4 - RAFAEL LIMA"),
+                            QStringLiteral("RUA DOS IPES"),
+                            QStringLiteral("CAMBUI"),
+                            QStringLiteral("Placa:"),
+                            QStringLiteral("ABC1D23"),
+                            QStringLiteral("Endereço de entrega.:"),
+                            QStringLiteral("RUA DAS FLORES 12"),
                             QStringLiteral("PORTAO AZUL")};
-    const QStringList produtos{QStringLiteral("Referência"), QStringLiteral("Descrição do Produto"),
-                               QStringLiteral("Marca / Fabricante"), QStringLiteral("Desc. %"),
-                               QStringLiteral("FEIJAO ESPECIAL DA CASA"), QStringLiteral("22,95"),
+    const QStringList produtos{QStringLiteral("Referência"),
+                               QStringLiteral("Descrição do Produto"),
+                               QStringLiteral("Marca / Fabricante"),
+                               QStringLiteral("Desc. %"),
+                               QStringLiteral("FEIJAO ESPECIAL DA CASA"),
+                               QStringLiteral("22,95"),
                                QStringLiteral("CESTA BASICA")};
     // Services, expenses and charges are 0 on sale 123: left out, and so the gross value shows.
-    const QStringList resumo{QStringLiteral("Valor bruto R$"), QStringLiteral("177,30"), QStringLiteral("Desconto R$"),
-                             QStringLiteral("3,30"), QStringLiteral("Frete R$"), QStringLiteral("Total R$"),
+    const QStringList resumo{QStringLiteral("Valor bruto R$"), QStringLiteral("177,30"),
+                             QStringLiteral("Desconto R$"),    QStringLiteral("3,30"),
+                             QStringLiteral("Frete R$"),       QStringLiteral("Total R$"),
                              QStringLiteral("174,00")};
     const QStringList escondidos{QStringLiteral("Serviços R$"), QStringLiteral("Despesas R$"),
                                  QStringLiteral("Encargos R$"), QStringLiteral("Km:"),
                                  QStringLiteral("FEIJAO CARIOCA 1KG")};
-    const QStringList canhoto{QStringLiteral("Recebi(emos) de MERCADO VILA AURORA os produtos constantes no pedido."),
-                              QStringLiteral("Data:_____/_____/_______"), QStringLiteral("CNPJ/CPF:"),
-                              QStringLiteral("123.456.789-09"), QStringLiteral("Insc.Estadual:"),
-                              QStringLiteral("12.345.678-9"), QStringLiteral("Página:")};
+    const QStringList canhoto{
+        QStringLiteral("Recebi(emos) de MERCADO VILA AURORA os produtos constantes no pedido."),
+        QStringLiteral("Data:_____/_____/_______"),
+        QStringLiteral("CNPJ/CPF:"),
+        QStringLiteral("123.456.789-09"),
+        QStringLiteral("Insc.Estadual:"),
+        QStringLiteral("12.345.678-9"),
+        QStringLiteral("Página:")};
 
     QTest::newRow("standard") << Formulario::Padrao << qint64(123)
                               << loja + venda + produtos + resumo + QStringList{QStringLiteral("Página:")}
-                              << escondidos + QStringList{QStringLiteral("CNPJ/CPF:"), QStringLiteral("Recebi(emos)")};
+                              << escondidos +
+                                     QStringList{QStringLiteral("CNPJ/CPF:"), QStringLiteral("Recebi(emos)")};
     QTest::newRow("stub") << Formulario::Canhoto << qint64(123) << loja + venda + produtos + resumo + canhoto
                           << escondidos;
     QTest::newRow("stub, larger type") << Formulario::CanhotoLetraMaior << qint64(123)
                                        << loja + venda + produtos + resumo + canhoto << escondidos;
-    QTest::newRow("simplified")
-        << Formulario::Simplificado << qint64(123)
-        << QStringList{QStringLiteral("MERCADO VILA AURORA"), QStringLiteral("Pedido Nro.:"), QStringLiteral("Cliente.:"),
-                       QStringLiteral("2 - ANA MARIA SILVA"), QStringLiteral("Vendedor.:"), QStringLiteral("4 - RAFAEL LIMA"),
-                       QStringLiteral("   11 FEJ-1      FEIJAO ESPECIAL DA CASA"), QString(117, u'-'),
-                       QStringLiteral(" Ct.Receber    CREDIARIO"), QStringLiteral("Valor bruto R$"),
-                       QStringLiteral("Valor líquido R$"), QStringLiteral("174,00")}
-        << QStringList{QStringLiteral("Página:"), QStringLiteral("Atendente.:")};
-    QTest::newRow("composition")
-        << Formulario::Montado << qint64(123)
-        << loja + venda +
-               QStringList{QStringLiteral("*     4,000 x FEJ-1"), QStringLiteral("Valor bruto R$"),
-                           QStringLiteral("Serviços R$"), QStringLiteral("Encargos R$"), QStringLiteral("Total R$")}
-        << QStringList{QStringLiteral("Descrição do Produto")};
-    QTest::newRow("return")
-        << Formulario::Devolucao << qint64(123)
-        << loja + venda +
-               QStringList{QStringLiteral("R E C I B O   D E    D E V O L U Ç Ã O"), QStringLiteral("Qtde"),
-                           QStringLiteral("Valor R$"), QStringLiteral("Total R$"),
-                           QStringLiteral("ARZ-5                ARROZ BRANCO TIPO 1 5KG"), QStringLiteral("25,90")}
-        << QStringList{QStringLiteral("FEIJAO"), QStringLiteral("Página:")};
-    QTest::newRow("delivery guide")
-        << Formulario::GuiaEntrega << qint64(123)
-        << loja + venda +
-               QStringList{QStringLiteral("G U I A   P A R A   E N T R E G A"), QStringLiteral("Dt.Entrega"),
-                           QStringLiteral("Hr.Entrega"), QStringLiteral("16/03/2024"), QStringLiteral("09:30"),
-                           QStringLiteral("CESTA BASICA"), QStringLiteral("LOCAL DE ENTREGA"), QStringLiteral("VALINHOS")}
-        << QStringList{QStringLiteral("FEIJAO")};
-    QTest::newRow("voucher")
-        << Formulario::Vale << qint64(123)
-        << QStringList{QStringLiteral("MERCADO VILA AURORA"), QStringLiteral("VALE COMPRAS"),
-                       QStringLiteral("Terminal..:caixa-01"), QStringLiteral("2 ANA MARIA SILVA"),
-                       QStringLiteral("RUA DOS IPES 77 CASA 3"), QStringLiteral("CAMPINAS SP"),
-                       QStringLiteral("CPF/CNPJ:123.456.789-09"), QStringLiteral("RG/Insc.Estadual:12.345.678-9"),
-                       QStringLiteral("Data.....:15/03/2024"), QStringLiteral("Vale Nro.:5340000000024"),
-                       QStringLiteral("Valor R$.:5,00")}
-        << QStringList{QStringLiteral("Pagamentos")};
+    QTest::newRow("simplified") << Formulario::Simplificado << qint64(123)
+                                << QStringList{QStringLiteral("MERCADO VILA AURORA"),
+                                               QStringLiteral("Pedido Nro.:"),
+                                               QStringLiteral("Cliente.:"),
+                                               QStringLiteral("2 - ANA MARIA SILVA"),
+                                               QStringLiteral("Vendedor.:"),
+                                               QStringLiteral("4 - RAFAEL LIMA"),
+                                               QStringLiteral("   11 FEJ-1      FEIJAO ESPECIAL DA CASA"),
+                                               QString(117, u'-'),
+                                               QStringLiteral(" Ct.Receber    CREDIARIO"),
+                                               QStringLiteral("Valor bruto R$"),
+                                               QStringLiteral("Valor líquido R$"),
+                                               QStringLiteral("174,00")}
+                                << QStringList{QStringLiteral("Página:"), QStringLiteral("Atendente.:")};
+    QTest::newRow("composition") << Formulario::Montado << qint64(123)
+                                 << loja + venda +
+                                        QStringList{QStringLiteral("*     4,000 x FEJ-1"),
+                                                    QStringLiteral("Valor bruto R$"),
+                                                    QStringLiteral("Serviços R$"),
+                                                    QStringLiteral("Encargos R$"), QStringLiteral("Total R$")}
+                                 << QStringList{QStringLiteral("Descrição do Produto")};
+    QTest::newRow("return") << Formulario::Devolucao << qint64(123)
+                            << loja + venda +
+                                   QStringList{QStringLiteral("R E C I B O   D E    D E V O L U Ç Ã O"),
+                                               QStringLiteral("Qtde"),
+                                               QStringLiteral("Valor R$"),
+                                               QStringLiteral("Total R$"),
+                                               QStringLiteral("ARZ-5                ARROZ BRANCO TIPO 1 5KG"),
+                                               QStringLiteral("25,90")}
+                            << QStringList{QStringLiteral("FEIJAO"), QStringLiteral("Página:")};
+    QTest::newRow("delivery guide") << Formulario::GuiaEntrega << qint64(123)
+                                    << loja + venda +
+                                           QStringList{QStringLiteral("G U I A   P A R A   E N T R E G A"),
+                                                       QStringLiteral("Dt.Entrega"),
+                                                       QStringLiteral("Hr.Entrega"),
+                                                       QStringLiteral("16/03/2024"),
+                                                       QStringLiteral("09:30"),
+                                                       QStringLiteral("CESTA BASICA"),
+                                                       QStringLiteral("LOCAL DE ENTREGA"),
+                                                       QStringLiteral("VALINHOS")}
+                                    << QStringList{QStringLiteral("FEIJAO")};
+    QTest::newRow("voucher") << Formulario::Vale << qint64(123)
+                             << QStringList{QStringLiteral("MERCADO VILA AURORA"),
+                                            QStringLiteral("VALE COMPRAS"),
+                                            QStringLiteral("Terminal..:caixa-01"),
+                                            QStringLiteral("2 ANA MARIA SILVA"),
+                                            QStringLiteral("RUA DOS IPES 77 CASA 3"),
+                                            QStringLiteral("CAMPINAS SP"),
+                                            QStringLiteral("CPF/CNPJ:123.456.789-09"),
+                                            QStringLiteral("RG/Insc.Estadual:12.345.678-9"),
+                                            QStringLiteral("Data.....:15/03/2024"),
+                                            QStringLiteral("Vale Nro.:5340000000024"),
+                                            QStringLiteral("Valor R$.:5,00")}
+                             << QStringList{QStringLiteral("Pagamentos")};
 }
 
 void TestReportForms::conteudo() {
@@ -216,8 +259,9 @@ void TestReportForms::conteudo() {
     for (const QString& t : ausentes)
         QVERIFY2(com(p.at(0), t).isEmpty(), qPrintable(t));
     if (formulario == Formulario::Vale)
-        QVERIFY(std::any_of(p.at(0).elementos.cbegin(), p.at(0).elementos.cend(),
-                            [](const Elemento& e) { return e.tipo == Elemento::Barras && e.texto.size() == 95; }));
+        QVERIFY(std::any_of(p.at(0).elementos.cbegin(), p.at(0).elementos.cend(), [](const Elemento& e) {
+            return e.tipo == Elemento::Barras && e.texto.size() == 95;
+        }));
 }
 
 void TestReportForms::semDocumento_data() {
@@ -262,13 +306,18 @@ void TestReportForms::resumoEColunas() {
         QVERIFY2(!com(p124, QString::fromUtf8(t)).isEmpty(), t);
     // The header is 272 units high without a delivery address and 334 with one.
     QCOMPARE(com(p124, QStringLiteral("Referência")).value(0).area.top(), 272 + 1);
-    QCOMPARE(com(paginas(Formulario::Canhoto, 124).value(0), QStringLiteral("Referência")).value(0).area.top(), 272 + 1);
-    QCOMPARE(com(paginas(Formulario::Canhoto, 123).value(0), QStringLiteral("Referência")).value(0).area.top(), 334 + 1);
+    QCOMPARE(
+        com(paginas(Formulario::Canhoto, 124).value(0), QStringLiteral("Referência")).value(0).area.top(),
+        272 + 1);
+    QCOMPARE(
+        com(paginas(Formulario::Canhoto, 123).value(0), QStringLiteral("Referência")).value(0).area.top(),
+        334 + 1);
 
     // Six settlement lines: four on the left and two on the right of the standard receipt, five and one
     // on the stub receipt.
-    const QStringList formas{QStringLiteral("DINHEIRO "), QStringLiteral("CREDIARIO "), QStringLiteral("TEF CREDITO "),
-                             QStringLiteral("VALE COMPRAS "), QStringLiteral("CONVENIO "), QStringLiteral("PAYER ")};
+    const QStringList formas{QStringLiteral("DINHEIRO "),    QStringLiteral("CREDIARIO "),
+                             QStringLiteral("TEF CREDITO "), QStringLiteral("VALE COMPRAS "),
+                             QStringLiteral("CONVENIO "),    QStringLiteral("PAYER ")};
     const auto colunas = [&](Formulario f) {
         const Pagina p = paginas(f, 123).value(0);
         QList<double> x;
@@ -294,11 +343,13 @@ void TestReportForms::quebraDePagina() {
         int linhas = 0;
         for (qsizetype n = 0; n < p.size(); ++n) {
             const Pagina& pagina = p.at(n);
-            linhas += int(com(pagina, QStringLiteral("ARROZ BRANCO")).size() + com(pagina, QStringLiteral("FEIJAO")).size());
+            linhas += int(com(pagina, QStringLiteral("ARROZ BRANCO")).size() +
+                          com(pagina, QStringLiteral("FEIJAO")).size());
             // Nothing falls off the printable area; the totals come once, on the last page.
             for (const Elemento& e : pagina.elementos)
                 QVERIFY(e.area.bottom() <= AlturaUtil + 0.001);
-            QCOMPARE(com(pagina, QStringLiteral("Total R$")).isEmpty() && com(pagina, QStringLiteral("Valor líquido R$")).isEmpty(),
+            QCOMPARE(com(pagina, QStringLiteral("Total R$")).isEmpty() &&
+                         com(pagina, QStringLiteral("Valor líquido R$")).isEmpty(),
                      n < p.size() - 1);
             if (f != Formulario::Simplificado) {
                 // Every page has its number; the stub is at the foot of every page.
@@ -338,13 +389,14 @@ void TestReportForms::textoChegaAoPapel() {
     QVERIFY(logo.save(arquivoLogo, "BMP"));
     const Pagina p = paginas(Formulario::Canhoto, 123).value(0);
     QFile::remove(arquivoLogo);
-    QVERIFY(std::any_of(p.elementos.cbegin(), p.elementos.cend(),
-                        [&](const Elemento& e) { return e.tipo == Elemento::Imagem && e.texto == arquivoLogo; }));
+    QVERIFY(std::any_of(p.elementos.cbegin(), p.elementos.cend(), [&](const Elemento& e) {
+        return e.tipo == Elemento::Imagem && e.texto == arquivoLogo;
+    }));
 
     // Every text of every form reaches the painter whole: none is cut short for want of room.
-    for (Formulario f : {Formulario::Padrao, Formulario::Simplificado, Formulario::Canhoto,
-                         Formulario::CanhotoLetraMaior, Formulario::Montado, Formulario::Devolucao,
-                         Formulario::GuiaEntrega, Formulario::Vale}) {
+    for (Formulario f :
+         {Formulario::Padrao, Formulario::Simplificado, Formulario::Canhoto, Formulario::CanhotoLetraMaior,
+          Formulario::Montado, Formulario::Devolucao, Formulario::GuiaEntrega, Formulario::Vale}) {
         const Pagina pagina = f == Formulario::Canhoto ? p : paginas(f, 123).value(0);
         DispositivoGravador dispositivo;
         {
@@ -353,8 +405,7 @@ void TestReportForms::textoChegaAoPapel() {
         }
         QStringList esperados;
         for (const QString& t : pagina.textos())
-            if (!t.isEmpty())
-                esperados << t;
+            if (!t.isEmpty()) esperados << t;
         QCOMPARE(dispositivo.motor.textos.size(), esperados.size());
         for (qsizetype n = 0; n < esperados.size(); ++n)
             QCOMPARE(dispositivo.motor.textos.at(n), esperados.at(n));
@@ -368,8 +419,7 @@ void TestReportForms::previa() {
     QTimer::singleShot(0, this, [&] {
         auto* previa = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
         abriu = previa != nullptr;
-        if (!previa)
-            return;
+        if (!previa) return;
         exporta = previa->findChild<QAction*>(QStringLiteral("exportapdf")) &&
                   previa->findChild<QAction*>(QStringLiteral("exportaimagem"));
         previa->reject();
@@ -382,15 +432,15 @@ void TestReportForms::previa() {
 }
 
 void TestReportForms::semImpressora() {
-    if (!QPrinterInfo::defaultPrinter().isNull())
-        QSKIP("this machine has a default printer");
+    if (!QPrinterInfo::defaultPrinter().isNull()) QSKIP("this machine has a default printer");
     m_loja.dialogs.mensagens.clear();
     const Status s = imprimeformulario(*m_loja.ctx, Formulario::GuiaEntrega, 123, nullptr);
     QVERIFY2(s.ok(), qPrintable(s.error()));
     const QString arquivo = QDir(m_loja.dir()).filePath(QStringLiteral("temp/entrega_123.pdf"));
     QCOMPARE(paginasDoPdf(arquivo), 1);
     QCOMPARE(m_loja.dialogs.mensagens,
-             QStringList{QStringLiteral("Nenhuma impressora disponível: o relatório foi gravado em | ") + arquivo});
+             QStringList{QStringLiteral("Nenhuma impressora disponível: o relatório foi gravado em | ") +
+                         arquivo});
 }
 
 void TestReportForms::imagens() {
@@ -409,20 +459,6 @@ void TestReportForms::imagens() {
         for (int x = 0; x < primeira.width(); x += 2)
             escuros += qGray(primeira.pixel(x, y)) < 128;
     QVERIFY(escuros > 1000);
-}
-
-void TestReportForms::dump() {
-    QImage logo(200, 120, QImage::Format_RGB32);
-    logo.fill(Qt::darkBlue);
-    logo.save(QDir(m_loja.dir()).filePath(QStringLiteral("logo.bmp")), "BMP");
-    QDir().mkpath(QStringLiteral("/tmp/reports-png"));
-    const std::pair<Formulario, const char*> fs[] = {{Formulario::Padrao, "padrao"}, {Formulario::Canhoto, "canhoto"},
-        {Formulario::CanhotoLetraMaior, "maior"}, {Formulario::Simplificado, "simpl"}, {Formulario::Montado, "montado"},
-        {Formulario::Devolucao, "devolve"}, {Formulario::GuiaEntrega, "guia"}, {Formulario::Vale, "vale"}};
-    for (auto [f, n] : fs)
-        gravaimagens(QStringLiteral("/tmp/reports-png/%1.png").arg(QString::fromLatin1(n)), paginas(f, 123));
-    gravaimagens(QStringLiteral("/tmp/reports-png/longo.png"), paginas(Formulario::Canhoto, 125));
-    QFile::remove(QDir(m_loja.dir()).filePath(QStringLiteral("logo.bmp")));
 }
 
 QTEST_MAIN(TestReportForms)
