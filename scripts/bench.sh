@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Builds, prepares 500,000-product stores on SQLite and on a private PostgreSQL, runs the look-up benchmark;
-# then times the recording of a 200-line sale and runs four terminals recording at once.
+# times Enter in the item field through the item-entry engine on the same stores; then times the recording
+# of a 200-line sale and runs four terminals recording at once.
 #   QUELVO_BENCH_CACHE     where the SQLite store is kept between runs (default /tmp/quelvo-bench)
 #   QUELVO_BENCH_PRODUCTS  products in each store (default 500000)
 #   QUELVO_BENCH_MIN_TIME  seconds each measurement runs at least (default 0.5)
 #   QUELVO_BENCH_ENGINES   "sqlite pg" (default), or one of them
-#   QUELVO_BENCH_SUITES    "lookup recording concurrency" (default), or some of them
+#   QUELVO_BENCH_SUITES    "lookup entry recording concurrency" (default), or some of them
+#   QUELVO_BENCH_NO_BUILD  set to 1 to run what is already built (the caller built the bench targets)
 #   QUELVO_BENCH_SECONDS   how long the terminals record at once (default 60)
 # Extra arguments go to the look-up benchmark (e.g. --benchmark_filter=barcode).
 set -euo pipefail
@@ -17,16 +19,18 @@ CACHE=${QUELVO_BENCH_CACHE:-/tmp/quelvo-bench}
 COUNT=${QUELVO_BENCH_PRODUCTS:-500000}
 MIN_TIME=${QUELVO_BENCH_MIN_TIME:-0.5}
 ENGINES=${QUELVO_BENCH_ENGINES:-sqlite pg}
-SUITES=${QUELVO_BENCH_SUITES:-lookup recording concurrency}
+SUITES=${QUELVO_BENCH_SUITES:-lookup entry recording concurrency}
 SEED=1
 PGBIN=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -n 1)
 
-bash scripts/build.sh
+if [ "${QUELVO_BENCH_NO_BUILD:-0}" != 1 ]; then bash scripts/build.sh; fi
 QUELVOCTL=$BUILD_DIR/src/tools/quelvoctl
 BENCH=$BUILD_DIR/bench/bench_product_lookup
 [ -x "$BENCH" ] || { echo "bench_product_lookup was not built (is libbenchmark-dev installed?)" >&2; exit 1; }
 mkdir -p "$CACHE"
 suite() { [[ " $SUITES " == *" $1 "* ]]; }
+# The suites that need the 500,000-product stores.
+stores() { suite lookup || suite entry; }
 
 # A store is rebuilt when what decides its contents changes: the generator, the product table, the DDL.
 stamp=$(cat src/tools/catalogue_generator.cpp src/store/catalogue_products.cpp src/store/dialect.cpp \
@@ -41,7 +45,7 @@ timed() {
   python3 -c "print(f'{$end - $start:.1f}')"
 }
 
-if suite lookup && [[ " $ENGINES " == *" sqlite "* ]]; then
+if stores && [[ " $ENGINES " == *" sqlite "* ]]; then
   SQLITE_DIR=$CACHE/sqlite-$COUNT-$stamp
   if [ ! -f "$SQLITE_DIR/generation-seconds" ]; then
     rm -rf "$CACHE"/sqlite-"$COUNT"-*
@@ -65,7 +69,7 @@ if [[ " $ENGINES " == *" pg "* ]]; then
   export PGPASSWORD=$QUELVO_PG_PASSWORD
 fi
 
-if suite lookup && [[ " $ENGINES " == *" pg "* ]]; then
+if stores && [[ " $ENGINES " == *" pg "* ]]; then
   psql_() { "$PGBIN/psql" -X -q -v ON_ERROR_STOP=1 -h "$QUELVO_PG_HOST" -p "$QUELVO_PG_PORT" -U "$QUELVO_PG_USER" "$@"; }
   export QUELVO_BENCH_PG_DB=quelvo_bench
   # C collation: prefix ranges use the plain indexes, as on the shops' servers.
@@ -110,6 +114,33 @@ for (engine, lookup), v in runs.items():
 EOF
 fi
 
+if suite entry; then
+  echo
+  echo "== Enter in the item field through the item-entry engine (entry, its look-ups alone, the bare SELECT)"
+  [ -x "$BUILD_DIR/bench/bench_item_entry" ] || { echo "bench_item_entry was not built" >&2; exit 1; }
+  if [[ " $ENGINES " == *" pg "* ]]; then export QUELVO_BENCH_PG_DIR=$WORK/pg; fi
+  "$BUILD_DIR/bench/bench_item_entry" --benchmark_min_time="$MIN_TIME" \
+    --benchmark_out="$CACHE/entry.json" --benchmark_out_format=json
+  python3 - "$CACHE/entry.json" <<'EOF'
+# Median wall time of each variant; "entry/bare" is what an Enter costs against the bare SELECT, and
+# "entry/b+w" against the bare SELECT followed by a plain INSERT of the line (soma on 500 lines: entry).
+import json, math, sys
+runs = {}
+for b in json.load(open(sys.argv[1]))["benchmarks"]:
+    if b.get("error_occurred") or b.get("aggregate_name", "median") != "median":
+        continue
+    engine, path, variant = b["name"].split("/")[:3]
+    runs.setdefault((engine, path), {})[variant] = b["real_time"]
+head = (f"{'engine':7} {'path':15} {'entry µs':>10} {'lookups µs':>10} {'bare µs':>10} {'entry/bare':>10} "
+        f"{'bare+write µs':>13} {'entry/b+w':>9}")
+print(head)
+print("-" * len(head))
+for (engine, path), v in runs.items():
+    e, l, b, w = (v.get(k, math.nan) for k in ("entry", "lookups", "bare", "bare_write"))
+    print(f"{engine:7} {path:15} {e:10.1f} {l:10.1f} {b:10.1f} {e / b:10.2f} {w:13.1f} {e / w:9.2f}")
+EOF
+fi
+
 # Recording: each engine in its own scratch store; PostgreSQL on the private server above.
 if suite recording; then
   echo
@@ -124,3 +155,4 @@ if suite concurrency && [[ " $ENGINES " == *" pg "* ]]; then
   echo "== four terminals recording at once on PostgreSQL"
   QUELVO_BENCH_ENGINE=pg QUELVO_BENCH_SECONDS=${QUELVO_BENCH_SECONDS:-60} "$BUILD_DIR/bench/bench_concurrency"
 fi
+if suite nfce || [ -z "${QUELVO_BENCH_SUITES:-}" ]; then echo; echo "== one 50-item NFC-e: assembly, signature and QR code, beside xmlsec1 --sign"; "$BUILD_DIR/bench/bench_nfce" --benchmark_min_time="$MIN_TIME"; fi

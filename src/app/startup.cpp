@@ -4,6 +4,7 @@
 #include "cash/shifts.h"
 #include "closing/recording.h"
 #include "common/access.h"
+#include "network/file_service.h"
 #include "store/counters.h"
 
 #include <QDir>
@@ -19,9 +20,10 @@ std::pair<qint64, QString> consumidorpadrao(store::Database& banco) {
 
 Inicializacao primeiraativacao(TerminalContext& ctx, SingleInstance& instancia) {
     Dialogs& dialogs = ctx.dialogs();
-    // The data folder must be reachable before anything is read from it.
-    if (!QDir(ctx.pastadados()).exists()) {
-        dialogs.recusa(QStringLiteral("A pasta de dados não existe no servidor !"));
+    // The file server must answer and the data folder be there before anything is read from them. A
+    // dead server ends the wait within the request's short time-out.
+    if (auto s = network::verificaservidorarquivos(network::ServicoArquivos::doTerminal(ctx)); !s) {
+        dialogs.recusa(s.error());
         return {};
     }
     if (!instancia.acquire()) {

@@ -8,8 +8,7 @@
 namespace quelvo::fiscal {
 
 int digitochave(QStringView chave43) {
-    if (chave43.size() != 43 || !somentedigitos(chave43))
-        return -1;
+    if (chave43.size() != 43 || !somentedigitos(chave43)) return -1;
     int soma = 0;
     int peso = 2;
     for (qsizetype i = chave43.size() - 1; i >= 0; --i) {
@@ -21,24 +20,23 @@ int digitochave(QStringView chave43) {
 }
 
 bool chavevalida(QStringView chave) {
-    if (chave.size() != 44 || !somentedigitos(chave))
-        return false;
+    if (chave.size() != 44 || !somentedigitos(chave)) return false;
     return digitochave(chave.first(43)) == chave[43].unicode() - u'0';
 }
 
 QString montachave(int cUF, QDate emissao, const QString& cnpj, int modelo, int serie, qint64 nNF, int tpEmis,
                    const QString& cNF) {
-    const QString base = zeros(cUF, 2) + emissao.toString(QStringLiteral("yyMM")) + cnpj.rightJustified(14, u'0') + zeros(modelo, 2) + zeros(serie, 3) + zeros(nNF, 9) + QString::number(tpEmis) + cNF;
+    const QString base = zeros(cUF, 2) + emissao.toString(QStringLiteral("yyMM")) +
+                         cnpj.rightJustified(14, u'0') + zeros(modelo, 2) + zeros(serie, 3) + zeros(nNF, 9) +
+                         QString::number(tpEmis) + cNF;
     const int dv = digitochave(base);
     return dv < 0 ? QString() : base + QString::number(dv);
 }
 
 bool codigonumericovalido(const QString& cNF, qint64 nNF, qint64 venda) {
-    if (cNF.size() != 8 || !somentedigitos(cNF))
-        return false;
+    if (cNF.size() != 8 || !somentedigitos(cNF)) return false;
     const qint64 n = cNF.toLongLong();
-    if (n == nNF || n == venda)
-        return false;
+    if (n == nNF || n == venda) return false;
     // Eight equal digits, or eight digits rising one by one (wrapping from 9 to 0).
     bool iguais = true;
     bool sequencia = true;
@@ -56,8 +54,7 @@ QString geracodigonumerico(const GeradorCodigo& gerador, qint64 nNF, qint64 vend
     for (int tentativa = 0;; ++tentativa) {
         const quint32 r = gerador && tentativa < 100 ? gerador() : QRandomGenerator::system()->generate();
         const QString cNF = zeros(r % 100'000'000u, 8);
-        if (codigonumericovalido(cNF, nNF, venda))
-            return cNF;
+        if (codigonumericovalido(cNF, nNF, venda)) return cNF;
     }
 }
 

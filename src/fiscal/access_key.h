@@ -20,9 +20,15 @@ bool chavevalida(QStringView chave);
 QString montachave(int cUF, QDate emissao, const QString& cnpj, int modelo, int serie, qint64 nNF, int tpEmis,
                    const QString& cNF);
 // The parts of a key (positions of the layout).
-inline QString seriedachave(const QString& chave) { return chave.mid(22, 3); }
-inline QString numerodachave(const QString& chave) { return chave.mid(25, 9); }
-inline QString codigodachave(const QString& chave) { return chave.mid(35, 8); }
+inline QString seriedachave(const QString& chave) {
+    return chave.mid(22, 3);
+}
+inline QString numerodachave(const QString& chave) {
+    return chave.mid(25, 9);
+}
+inline QString codigodachave(const QString& chave) {
+    return chave.mid(35, 8);
+}
 
 // A source of random numbers for the numeric code; the system's generator unless a test gives its own.
 using GeradorCodigo = std::function<quint32()>;

@@ -17,9 +17,10 @@ public:
     // and checks that it is valid at `agora` and belongs to the emitter: the CNPJ base (its first eight
     // digits) of the holder must be that of `cnpjEmitente`. The password never reaches a message.
     static Result<std::shared_ptr<const CertificadoA1>> carrega(const QString& arquivo, const QString& senha,
-                                                                const QString& cnpjEmitente, const QDateTime& agora);
-    static Result<std::shared_ptr<const CertificadoA1>> deBytes(const QByteArray& pfx, const QString& senha,
-                                                                const QString& cnpjEmitente, const QDateTime& agora);
+                                                                const QString& cnpjEmitente,
+                                                                const QDateTime& agora);
+    static Result<std::shared_ptr<const CertificadoA1>>
+    deBytes(const QByteArray& pfx, const QString& senha, const QString& cnpjEmitente, const QDateTime& agora);
     ~CertificadoA1();
     CertificadoA1(const CertificadoA1&) = delete;
     CertificadoA1& operator=(const CertificadoA1&) = delete;

@@ -40,14 +40,15 @@ const CampoConfNF CamposConfNF[] = {
 };
 
 Status criaPasta(const QString& pasta) {
-    if (QDir().mkpath(pasta))
-        return {};
+    if (QDir().mkpath(pasta)) return {};
     return fail(QStringLiteral("A pasta %1 não pôde ser criada.").arg(pasta));
 }
 
 } // namespace
 
-QString arquivoconfnf(const QString& workDir) { return QDir(workDir).filePath(QStringLiteral("confnf.xml")); }
+QString arquivoconfnf(const QString& workDir) {
+    return QDir(workDir).filePath(QStringLiteral("confnf.xml"));
+}
 
 Status gravaconfnf(const QString& workDir, const ConfNF& conf) {
     QSaveFile f(arquivoconfnf(workDir));
@@ -64,8 +65,7 @@ Status gravaconfnf(const QString& workDir, const ConfNF& conf) {
     }
     w.writeEndElement();
     w.writeEndDocument();
-    if (!f.commit())
-        return fail(QStringLiteral("O arquivo %1 não pôde ser gravado.").arg(f.fileName()));
+    if (!f.commit()) return fail(QStringLiteral("O arquivo %1 não pôde ser gravado.").arg(f.fileName()));
     return {};
 }
 
@@ -73,8 +73,7 @@ Result<ConfNF> leconfnf(const QString& workDir) {
     const QString arquivo = arquivoconfnf(workDir);
     ConfNF conf;
     if (!QFileInfo::exists(arquivo)) {
-        if (auto s = gravaconfnf(workDir, conf); !s)
-            return fail(s.error());
+        if (auto s = gravaconfnf(workDir, conf); !s) return fail(s.error());
         return conf;
     }
     QFile f(arquivo);
@@ -91,13 +90,11 @@ Result<ConfNF> leconfnf(const QString& workDir) {
         const QString texto = r.readElementText().trimmed();
         // Fields the program does not know are left alone; a known one must hold its kind of value.
         for (const CampoConfNF& c : CamposConfNF) {
-            if (nome != QLatin1StringView(c.nome))
-                continue;
+            if (nome != QLatin1StringView(c.nome)) continue;
             if (c.inteiro) {
                 bool ok = false;
                 const int v = texto.toInt(&ok);
-                if (!ok)
-                    return invalido(QStringLiteral("%1 deve ser um número inteiro.").arg(nome));
+                if (!ok) return invalido(QStringLiteral("%1 deve ser um número inteiro.").arg(nome));
                 conf.*c.inteiro = v;
             } else {
                 if (texto.compare(u"true", Qt::CaseInsensitive) == 0 || texto == u"1")
@@ -109,15 +106,13 @@ Result<ConfNF> leconfnf(const QString& workDir) {
             }
         }
     }
-    if (r.hasError())
-        return invalido(r.errorString());
+    if (r.hasError()) return invalido(r.errorString());
     return conf;
 }
 
 Result<ConfigNF> carregaconfignf(store::Database& banco) {
     auto linha = banco.firstRow(QStringLiteral("SELECT * FROM confignf"));
-    if (!linha)
-        return fail(linha.error());
+    if (!linha) return fail(linha.error());
     if (linha->isEmpty())
         return fail(QStringLiteral("A configuração da NFC-e (confignf) não foi cadastrada."));
     const store::Row& r = linha.value();
@@ -155,16 +150,12 @@ Result<ConfigNF> carregaconfignf(store::Database& banco) {
 Result<ConfiguracaoNFCe> configuranfce(TerminalContext& ctx) {
     ConfiguracaoNFCe c;
     auto conf = leconfnf(ctx.workDir());
-    if (!conf)
-        return fail(conf.error());
+    if (!conf) return fail(conf.error());
     c.comunicacao = conf.value();
-    if (auto s = ctx.reabreSistema(); !s)
-        return fail(s.error());
-    if (auto s = ctx.reabrePath(); !s)
-        return fail(s.error());
+    if (auto s = ctx.reabreSistema(); !s) return fail(s.error());
+    if (auto s = ctx.reabrePath(); !s) return fail(s.error());
     auto cfg = carregaconfignf(ctx.banco());
-    if (!cfg)
-        return fail(cfg.error());
+    if (!cfg) return fail(cfg.error());
     c.confignf = cfg.value();
     c.sistema = ctx.sistema();
     const store::Row& path = ctx.path();
@@ -175,35 +166,37 @@ Result<ConfiguracaoNFCe> configuranfce(TerminalContext& ctx) {
         return fail(QStringLiteral("A UF do emitente (%1) não é uma unidade federada conhecida.").arg(uf));
     const QString cnpj = extraidigitos(c.sistema.text(QStringLiteral("cnpj")));
     if (!isValidCnpj(cnpj))
-        return fail(QStringLiteral("O CNPJ do emitente (%1) é inválido.").arg(c.sistema.text(QStringLiteral("cnpj"))));
+        return fail(QStringLiteral("O CNPJ do emitente (%1) é inválido.")
+                        .arg(c.sistema.text(QStringLiteral("cnpj"))));
 
     c.ambiente = c.confignf.operacao != 0 ? Ambiente::Producao : Ambiente::Homologacao;
     c.serie = c.confignf.NFCE_Serie > 0 ? c.confignf.NFCE_Serie : 1;
     c.idCsc = idcsc(c.confignf.NFCE_id_token);
     c.csc = c.confignf.NFCE_token;
     if (c.idCsc.isEmpty() || !somentedigitos(c.idCsc) || c.csc.isEmpty())
-        return fail(QStringLiteral("O CSC da NFC-e não está configurado: informe o identificador e o código do CSC."));
+        return fail(QStringLiteral(
+            "O CSC da NFC-e não está configurado: informe o identificador e o código do CSC."));
 
     const QDir trabalho(ctx.workDir());
     c.pastaXml = trabalho.filePath(QStringLiteral("xml"));
     c.pastaLog = trabalho.filePath(QStringLiteral("qfx_log"));
     c.pastaTemp = trabalho.filePath(QStringLiteral("temp"));
     const QString schemas = path.text(QStringLiteral("NFe_Pasta_Schemas")).trimmed();
-    c.pastaSchemas = schemas.isEmpty() ? trabalho.filePath(QStringLiteral("Schemas")) : trabalho.absoluteFilePath(schemas);
+    c.pastaSchemas =
+        schemas.isEmpty() ? trabalho.filePath(QStringLiteral("Schemas")) : trabalho.absoluteFilePath(schemas);
     for (const QString& p : {c.pastaXml, c.pastaLog, c.pastaTemp})
-        if (auto s = criaPasta(p); !s)
-            return fail(s.error());
+        if (auto s = criaPasta(p); !s) return fail(s.error());
 
     if (path.integer(QStringLiteral("tipo_certificado")) == 0)
-        return fail(QStringLiteral("O certificado do repositório do sistema (número de série %1) não está disponível "
-                                   "neste terminal: configure o arquivo PFX do certificado A1.")
-                        .arg(c.confignf.serie));
+        return fail(
+            QStringLiteral("O certificado do repositório do sistema (número de série %1) não está disponível "
+                           "neste terminal: configure o arquivo PFX do certificado A1.")
+                .arg(c.confignf.serie));
     const QString pfx = path.text(QStringLiteral("Pasta_arquivo_PFX")).trimmed();
-    auto certificado = CertificadoA1::carrega(pfx.isEmpty() ? QString() : trabalho.absoluteFilePath(pfx),
-                                              path.text(QStringLiteral("Senha_Certificado_PFX")), cnpj,
-                                              ctx.clock().now());
-    if (!certificado)
-        return fail(certificado.error());
+    auto certificado =
+        CertificadoA1::carrega(pfx.isEmpty() ? QString() : trabalho.absoluteFilePath(pfx),
+                               path.text(QStringLiteral("Senha_Certificado_PFX")), cnpj, ctx.clock().now());
+    if (!certificado) return fail(certificado.error());
     c.certificado = certificado.value();
     return c;
 }

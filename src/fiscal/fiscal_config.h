@@ -23,7 +23,7 @@ namespace quelvo::fiscal {
 // The communication settings kept in "confnf.xml" in the working folder, with the values the file is
 // created with.
 struct ConfNF {
-    int AguardarConsultaRet = 0;   // ms before asking for the batch result
+    int AguardarConsultaRet = 0; // ms before asking for the batch result
     bool AjustaAguardaConsultaRet = false;
     int IntervaloTentativas = 1000; // ms between result queries
     int Tentativas = 5;

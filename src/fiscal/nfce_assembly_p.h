@@ -39,6 +39,9 @@ inline const QString SemValorFiscalDest =
 Result<TDados_NCM> dadosproduto(store::Database& banco, const ConfigNF& cfg, const store::Row& produto);
 Result<TDados_NCM> dadosclassificacao(store::Database& banco, const ConfigNF& cfg, const QString& ncm);
 
+// Everything the sale says about the document, before any number is drawn (a sale that cannot become a
+// correct document is refused without spending a number): the steps below, in this order.
+Status montadocumento(Montagem& m);
 // The groups, in the order montanfce fills them.
 Status montaemitente(Montagem& m);
 Status montadestinatario(Montagem& m);
@@ -53,7 +56,9 @@ Status montainfadic(Montagem& m);
 Status montaide(Montagem& m, qint64 nNF);
 
 // Money of the document: two decimals, ABNT rounding.
-inline Decimal dinheiro(Decimal v) { return v.rounded(2, RoundingMode::HalfEven); }
+inline Decimal dinheiro(Decimal v) {
+    return v.rounded(2, RoundingMode::HalfEven);
+}
 // "1.234,56" as the additional information writes money.
 QString dinheiroTexto(Decimal v);
 

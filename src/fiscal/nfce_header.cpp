@@ -18,15 +18,15 @@ namespace {
 // The first telephone of a text that may hold several ("(19) 3254-7781 / (19) 99812-4470"), when it has
 // the 6 to 14 digits the layout accepts.
 QString telefone(const QString& texto) {
-    static const QRegularExpression separadores(QStringLiteral("[/,;]"));
+    const QRegularExpression separadores(QStringLiteral("[/,;]"));
     const QString d = extraidigitos(texto.section(separadores, 0, 0));
     return d.size() >= 6 && d.size() <= 14 ? d : QString();
 }
 
-Result<qint64> municipio(store::Database& banco, const QString& cidade, const QString& uf, const QString& de) {
+Result<qint64> municipio(store::Database& banco, const QString& cidade, const QString& uf,
+                         const QString& de) {
     auto id = store::idcidade(banco, cidade, uf);
-    if (!id)
-        return fail(id.error());
+    if (!id) return fail(id.error());
     if (id.value() <= 0)
         return fail(QStringLiteral("O município %1 (%2/%3) não foi encontrado na tabela de municípios.")
                         .arg(de, cidade.trimmed(), uf.trimmed()));
@@ -35,9 +35,13 @@ Result<qint64> municipio(store::Database& banco, const QString& cidade, const QS
 
 } // namespace
 
-store::Database& Montagem::banco() { return ctx.banco(); }
+store::Database& Montagem::banco() {
+    return ctx.banco();
+}
 
-QString dinheiroTexto(Decimal v) { return formatPtBr(v, 2, RoundingMode::HalfEven); }
+QString dinheiroTexto(Decimal v) {
+    return formatPtBr(v, 2, RoundingMode::HalfEven);
+}
 
 Status montaemitente(Montagem& m) {
     const store::Row& s = m.cfg.sistema;
@@ -52,8 +56,7 @@ Status montaemitente(Montagem& m) {
     Endereco& a = e.ender;
     a.xLgr = textonfe(t("endereco"), 60);
     a.nro = textonfe(t("nro"), 60);
-    if (a.nro.isEmpty())
-        a.nro = QStringLiteral("S/N");
+    if (a.nro.isEmpty()) a.nro = QStringLiteral("S/N");
     a.xCpl = textonfe(t("complemento"), 60);
     a.xBairro = textonfe(t("bairro"), 60);
     a.xMun = textonfe(t("cidade"), 60);
@@ -61,18 +64,16 @@ Status montaemitente(Montagem& m) {
     a.CEP = extraidigitos(t("cep"));
     a.fone = telefone(t("telefone"));
     auto cMun = municipio(m.banco(), t("cidade"), a.UF, QStringLiteral("do emitente"));
-    if (!cMun)
-        return fail(cMun.error());
+    if (!cMun) return fail(cMun.error());
     a.cMun = cMun.value();
 
     // The technical responsible party (a customer of the register) may download the document's XML.
-    if (const qint64 responsavel = s.integer(QStringLiteral("codigo_cliente_responsavel_tecnico")); responsavel > 0) {
+    if (const qint64 responsavel = s.integer(QStringLiteral("codigo_cliente_responsavel_tecnico"));
+        responsavel > 0) {
         auto doc = m.banco().scalar(QStringLiteral("SELECT cnpj FROM cliente WHERE codigo=?"), {responsavel});
-        if (!doc)
-            return fail(doc.error());
+        if (!doc) return fail(doc.error());
         const QString d = extraidigitos(doc.value().toString());
-        if (d.size() == 11 || d.size() == 14)
-            m.nfe.autXML << d;
+        if (d.size() == 11 || d.size() == 14) m.nfe.autXML << d;
     }
     return {};
 }
@@ -80,15 +81,15 @@ Status montaemitente(Montagem& m) {
 Status montadestinatario(Montagem& m) {
     const qint64 codigo = m.cupom.integer(QStringLiteral("codigo"));
     auto linha = m.banco().firstRow(QStringLiteral("SELECT * FROM cliente WHERE codigo=?"), {codigo});
-    if (!linha)
-        return fail(linha.error());
+    if (!linha) return fail(linha.error());
     const bool entrega = m.nfe.ide.indPres == 4;
     if (linha->isEmpty()) {
         if (entrega)
-            return fail(QStringLiteral("A venda %1 é de entrega em domicílio e o cliente %2 não está no cadastro: a "
-                                       "NFC-e de entrega exige o consumidor identificado.")
-                            .arg(m.venda)
-                            .arg(codigo));
+            return fail(
+                QStringLiteral("A venda %1 é de entrega em domicílio e o cliente %2 não está no cadastro: a "
+                               "NFC-e de entrega exige o consumidor identificado.")
+                    .arg(m.venda)
+                    .arg(codigo));
         return {};
     }
     const store::Row& c = linha.value();
@@ -99,8 +100,9 @@ Status montadestinatario(Montagem& m) {
         documento = bareDocument(m.opcoes.documentoConsumidor());
     if (documento.isEmpty()) {
         if (entrega)
-            return fail(QStringLiteral("A venda %1 é de entrega em domicílio: informe o CPF ou CNPJ do consumidor para "
-                                       "emitir a NFC-e.")
+            return fail(QStringLiteral(
+                            "A venda %1 é de entrega em domicílio: informe o CPF ou CNPJ do consumidor para "
+                            "emitir a NFC-e.")
                             .arg(m.venda));
         return {};
     }
@@ -110,11 +112,11 @@ Status montadestinatario(Montagem& m) {
     else if (documento.size() == 14 && isValidCnpj(documento))
         d.CNPJ = documento;
     else
-        return fail(QStringLiteral("O CPF/CNPJ do consumidor (%1) é inválido: corrija-o antes de emitir a NFC-e.")
-                        .arg(documento));
+        return fail(
+            QStringLiteral("O CPF/CNPJ do consumidor (%1) é inválido: corrija-o antes de emitir a NFC-e.")
+                .arg(documento));
     d.xNome = m.homologacao() ? SemValorFiscalDest : textonfe(t("nome"), 60);
-    if (d.xNome.size() < 2)
-        d.xNome.clear();
+    if (d.xNome.size() < 2) d.xNome.clear();
     d.email = textonfe(t("email_nfe"), 60);
 
     // The address goes only when it is whole enough for the layout.
@@ -130,12 +132,10 @@ Status montadestinatario(Montagem& m) {
     a.fone = telefone(t("fone"));
     if (a.xLgr.size() >= 2 && a.xBairro.size() >= 2 && a.xMun.size() >= 2 && unidadefederada(a.UF)) {
         auto cMun = store::idcidade(m.banco(), t("cidade"), a.UF);
-        if (!cMun)
-            return fail(cMun.error());
+        if (!cMun) return fail(cMun.error());
         if (cMun.value() > 0) {
             a.cMun = cMun.value();
-            if (a.nro.isEmpty())
-                a.nro = QStringLiteral("S/N");
+            if (a.nro.isEmpty()) a.nro = QStringLiteral("S/N");
             d.ender = a;
         }
     }
@@ -153,8 +153,8 @@ Status montaide(Montagem& m, qint64 nNF) {
     i.cMunFG = m.nfe.emitente.ender.cMun;
     i.cMunFGIBS = m.reforma;
     i.tpAmb = m.cfg.ambiente;
-    i.verProc = textonfe(m.opcoes.verProc.isEmpty() ? QStringLiteral("Z.V. v.") + versaodoprograma() : m.opcoes.verProc,
-                         20);
+    i.verProc = textonfe(
+        m.opcoes.verProc.isEmpty() ? QStringLiteral("Z.V. v.") + versaodoprograma() : m.opcoes.verProc, 20);
     if (m.opcoes.contingenciaDesde) {
         i.tpEmis = 9;
         i.dhCont = *m.opcoes.contingenciaDesde;
@@ -163,11 +163,10 @@ Status montaide(Montagem& m, qint64 nNF) {
 
     // A number built again keeps the numeric code of the key it had, so the authority never sees two
     // keys for one number.
-    auto anterior = m.banco().scalar(
-        QStringLiteral("SELECT nfce_chave FROM nfce WHERE nfce_numero=? AND nfce_chave IS NOT NULL ORDER BY numero DESC"),
-        {nNF});
-    if (!anterior)
-        return fail(anterior.error());
+    auto anterior = m.banco().scalar(QStringLiteral("SELECT nfce_chave FROM nfce WHERE nfce_numero=? AND "
+                                                    "nfce_chave IS NOT NULL ORDER BY numero DESC"),
+                                     {nNF});
+    if (!anterior) return fail(anterior.error());
     const QString chaveAnterior = anterior.value().toString().trimmed();
     if (chavevalida(chaveAnterior) && seriedachave(chaveAnterior).toInt() == i.serie &&
         numerodachave(chaveAnterior).toLongLong() == nNF &&

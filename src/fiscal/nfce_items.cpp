@@ -27,7 +27,9 @@ QString cfop(const QString& dados) {
     return d.size() == 4 ? d : QStringLiteral("5") + d.right(3).rightJustified(3, u'0');
 }
 
-QString cst2(const QString& cst) { return extraidigitos(cst).right(2).rightJustified(2, u'0'); }
+QString cst2(const QString& cst) {
+    return extraidigitos(cst).right(2).rightJustified(2, u'0');
+}
 
 Icms icmsProduto(const Montagem& m, const TDados_NCM& t, const store::Row* produto, const Item& it) {
     Icms i;
@@ -69,7 +71,9 @@ PisCofins pisCofins(const QString& cst, Decimal aliquota, Decimal base) {
     return p;
 }
 
-Decimal aproximado(Decimal valor, Decimal aliquota) { return dinheiro(valor * aliquota / 100); }
+Decimal aproximado(Decimal valor, Decimal aliquota) {
+    return dinheiro(valor * aliquota / 100);
+}
 
 } // namespace
 
@@ -79,25 +83,25 @@ Status montaitens(Montagem& m) {
     const Decimal taxaGeral = m.cupom.decimal(QStringLiteral("taxa_desc_total"));
 
     auto produtos = m.banco().rows(
-        QStringLiteral("SELECT i.item,i.codigo,i.qtde,i.valor,i.desconto,p.codigo AS produto,p.ref,p.descricao,p.un,"
-                       "p.barra,p.ncm,p.CEST,p.cBenef,p.origem,p.codigo_anp,p.vBCSTRet,p.vICMSSTRet,p.pST,p.Qtde_Trib,"
-                       "p.UN_Trib,p.pis,p.cofins,p.cstpis_cofins,p.CST_CSOSN_ICMS,p.CFOP,"
-                       "(SELECT MIN(s.serie) FROM cupom13 s WHERE s.numero=i.numero AND s.item=i.item) AS serie "
-                       "FROM cupom1 i LEFT JOIN produtos p ON p.codigo=i.codigo WHERE i.numero=? ORDER BY i.item"),
+        QStringLiteral(
+            "SELECT i.item,i.codigo,i.qtde,i.valor,i.desconto,p.codigo AS produto,p.ref,p.descricao,p.un,"
+            "p.barra,p.ncm,p.CEST,p.cBenef,p.origem,p.codigo_anp,p.vBCSTRet,p.vICMSSTRet,p.pST,p.Qtde_Trib,"
+            "p.UN_Trib,p.pis,p.cofins,p.cstpis_cofins,p.CST_CSOSN_ICMS,p.CFOP,"
+            "(SELECT MIN(s.serie) FROM cupom13 s WHERE s.numero=i.numero AND s.item=i.item) AS serie "
+            "FROM cupom1 i LEFT JOIN produtos p ON p.codigo=i.codigo WHERE i.numero=? ORDER BY i.item"),
         {m.venda});
-    if (!produtos)
-        return fail(produtos.error());
+    if (!produtos) return fail(produtos.error());
     for (const store::Row& r : produtos.value()) {
         // An item whose product left the register cannot be described; leaving it out would make the
         // document's total differ from the sale's.
         if (r.isNull(QStringLiteral("produto")))
-            return fail(QStringLiteral("O produto %1 da venda %2 não está mais no cadastro de produtos: sem ele a NFC-e "
-                                       "não confere com a venda. Cadastre o produto de novo para emitir a nota.")
+            return fail(QStringLiteral(
+                            "O produto %1 da venda %2 não está mais no cadastro de produtos: sem ele a NFC-e "
+                            "não confere com a venda. Cadastre o produto de novo para emitir a nota.")
                             .arg(r.integer(QStringLiteral("codigo")))
                             .arg(m.venda));
         auto dados = dadosproduto(m.banco(), cfg, r);
-        if (!dados)
-            return fail(dados.error());
+        if (!dados) return fail(dados.error());
         const TDados_NCM& t = dados.value();
         Item it;
         const QString ref = r.text(QStringLiteral("ref")).trimmed();
@@ -109,12 +113,10 @@ Status montaitens(Montagem& m) {
         it.NCM = t.NCM;
         const QString cest = extraidigitos(t.CEST);
         it.CEST = cest.size() == 7 ? cest : QString();
-        if (cfg.crt >= 1)
-            it.cBenef = textonfe(r.text(QStringLiteral("cBenef")), 10);
+        if (cfg.crt >= 1) it.cBenef = textonfe(r.text(QStringLiteral("cBenef")), 10);
         it.CFOP = cfop(t.CFOP);
         it.uCom = textonfe(r.text(QStringLiteral("un")), 6);
-        if (it.uCom.isEmpty())
-            it.uCom = QStringLiteral("UN");
+        if (it.uCom.isEmpty()) it.uCom = QStringLiteral("UN");
         it.uTrib = t.UN_Trib.isEmpty() ? it.uCom : textonfe(t.UN_Trib, 6);
         it.qCom = r.decimal(QStringLiteral("qtde")).rounded(4, RoundingMode::HalfEven);
         it.vUnCom = r.decimal(QStringLiteral("valor"));
@@ -127,18 +129,15 @@ Status montaitens(Montagem& m) {
         }
         it.vProd = dinheiro((it.qCom * it.vUnCom).rounded(4, RoundingMode::HalfEven));
         const QString serie = r.text(QStringLiteral("serie")).trimmed();
-        if (!serie.isEmpty())
-            it.infAdProd = textonfe(QStringLiteral("Nro.Série ") + serie, 500);
+        if (!serie.isEmpty()) it.infAdProd = textonfe(QStringLiteral("Nro.Série ") + serie, 500);
         const QString anp = r.text(QStringLiteral("codigo_anp")).trimmed();
         if (!anp.isEmpty()) {
             auto desc = m.banco().scalar(QStringLiteral("SELECT descricao FROM anp WHERE codigo=?"), {anp});
-            if (!desc)
-                return fail(desc.error());
+            if (!desc) return fail(desc.error());
             Combustivel c;
             c.cProdANP = anp;
             c.descANP = textonfe(desc.value().toString(), 95);
-            if (c.descANP.size() < 2)
-                c.descANP = QStringLiteral("GENERICO");
+            if (c.descANP.size() < 2) c.descANP = QStringLiteral("GENERICO");
             const QString ufCliente = m.nfe.dest && m.nfe.dest->ender ? m.nfe.dest->ender->UF : QString();
             c.UFCons = ufCliente.isEmpty() ? QString::fromLatin1(m.cfg.uf->sigla) : ufCliente;
             it.comb = c;
@@ -146,21 +145,18 @@ Status montaitens(Montagem& m) {
         // The item's discount comes from its percent (cupom1.desconto, or the sale's percent when the
         // general discount was given as one), in money.
         m.descontosProprios << dinheiro(closing::vl_descontos_geral_item(
-                                   r.decimal(QStringLiteral("qtde")), it.vUnCom, r.decimal(QStringLiteral("desconto")),
-                                   taxaGeral));
+            r.decimal(QStringLiteral("qtde")), it.vUnCom, r.decimal(QStringLiteral("desconto")), taxaGeral));
         m.nfe.det << it;
         linhas << Linha{Tipo::Produto, t, r, r.integer(QStringLiteral("produto"))};
     }
 
     if (cfg.NFCe_Servicos_forma == 0) {
-        auto servicos =
-            m.banco().rows(QStringLiteral("SELECT * FROM cupom3 WHERE numero=? ORDER BY codigo,descricao"), {m.venda});
-        if (!servicos)
-            return fail(servicos.error());
+        auto servicos = m.banco().rows(
+            QStringLiteral("SELECT * FROM cupom3 WHERE numero=? ORDER BY codigo,descricao"), {m.venda});
+        if (!servicos) return fail(servicos.error());
         for (const store::Row& r : servicos.value()) {
             auto dados = dadosclassificacao(m.banco(), cfg, cfg.NFCe_NCM_Servicos);
-            if (!dados)
-                return fail(dados.error());
+            if (!dados) return fail(dados.error());
             Item it;
             it.cProd = QStringLiteral("CFOP5949");
             it.cEAN = it.cEANTrib = QStringLiteral("SEM GTIN");
@@ -168,8 +164,7 @@ Status montaitens(Montagem& m) {
             it.NCM = dados->NCM;
             it.CFOP = QStringLiteral("5949");
             // A benefit code of Rio Grande do Sul: it means nothing to the other states.
-            if (cfg.crt >= 1 && m.cfg.uf->codigo == 43)
-                it.cBenef = QStringLiteral("RS052999");
+            if (cfg.crt >= 1 && m.cfg.uf->codigo == 43) it.cBenef = QStringLiteral("RS052999");
             it.uCom = it.uTrib = QStringLiteral("UN");
             it.qCom = it.qTrib = 1;
             it.vUnCom = it.vUnTrib = r.decimal(QStringLiteral("qtde")) * r.decimal(QStringLiteral("valor"));
@@ -181,14 +176,12 @@ Status montaitens(Montagem& m) {
     }
 
     if (cfg.NFCe_Despesas_forma == 0) {
-        auto despesas =
-            m.banco().rows(QStringLiteral("SELECT * FROM cupom4 WHERE numero=? ORDER BY codigo,descricao"), {m.venda});
-        if (!despesas)
-            return fail(despesas.error());
+        auto despesas = m.banco().rows(
+            QStringLiteral("SELECT * FROM cupom4 WHERE numero=? ORDER BY codigo,descricao"), {m.venda});
+        if (!despesas) return fail(despesas.error());
         for (const store::Row& r : despesas.value()) {
             auto dados = dadosclassificacao(m.banco(), cfg, cfg.NFCe_NCM_Despesas);
-            if (!dados)
-                return fail(dados.error());
+            if (!dados) return fail(dados.error());
             const TDados_NCM& t = dados.value();
             Item it;
             const qint64 codigo = r.integer(QStringLiteral("codigo"));
@@ -201,8 +194,7 @@ Status montaitens(Montagem& m) {
             it.CEST = cest.size() == 7 ? cest : QString();
             it.CFOP = cfop(t.CFOP);
             it.uCom = textonfe(r.text(QStringLiteral("un")), 6);
-            if (it.uCom.isEmpty())
-                it.uCom = QStringLiteral("UN");
+            if (it.uCom.isEmpty()) it.uCom = QStringLiteral("UN");
             it.uTrib = it.uCom;
             it.qCom = it.qTrib = r.decimal(QStringLiteral("qtde")).rounded(4, RoundingMode::HalfEven);
             it.vUnCom = it.vUnTrib = r.decimal(QStringLiteral("valor"));
@@ -251,10 +243,10 @@ Status montaitens(Montagem& m) {
 
     // Freight and charges of the sale go on the first item.
     Item& primeiro = m.nfe.det.first();
-    primeiro.vFrete = dinheiro(m.cupom.decimal(QStringLiteral("vl_frete")).rounded(3, RoundingMode::HalfEven));
+    primeiro.vFrete =
+        dinheiro(m.cupom.decimal(QStringLiteral("vl_frete")).rounded(3, RoundingMode::HalfEven));
     primeiro.vOutro = dinheiro(m.cupom.decimal(QStringLiteral("encargos")));
-    if (m.homologacao())
-        primeiro.xProd = SemValorFiscalItem;
+    if (m.homologacao()) primeiro.xProd = SemValorFiscalItem;
 
     // Taxes, on the item's value net of its discount.
     for (int i = 0; i < m.nfe.det.size(); ++i) {
@@ -270,7 +262,8 @@ Status montaitens(Montagem& m) {
             it.cofins = pisCofins(t.CST_PIS_COFINS, t.aliquota_COFINS, liquido);
             it.vTotTrib = aproximado(liquido, t.IBPT_Total_tributos);
             if (m.reforma) {
-                if (auto s = montareforma(m, it, l.codigo, it.qCom, l.produto.decimal(QStringLiteral("Qtde_Trib")));
+                if (auto s = montareforma(m, it, l.codigo, it.qCom,
+                                          l.produto.decimal(QStringLiteral("Qtde_Trib")));
                     !s)
                     return s;
             }
@@ -282,14 +275,14 @@ Status montaitens(Montagem& m) {
             it.pis = pisCofins(QStringLiteral("07"), {}, {});
             it.cofins = pisCofins(QStringLiteral("07"), {}, {});
             it.vTotTrib = aproximado(liquido, t.IBPT_Total_tributos.isZero() ? cfg.tributos_nacionais
-                                                                              : t.IBPT_Total_tributos);
+                                                                             : t.IBPT_Total_tributos);
             break;
         case Tipo::Despesa:
             it.icms = icmsProduto(m, t, nullptr, it);
             it.pis = pisCofins(QStringLiteral("07"), {}, {});
             it.cofins = pisCofins(QStringLiteral("07"), {}, {});
             it.vTotTrib = aproximado(liquido, t.IBPT_Total_tributos.isZero() ? cfg.tributos_nacionais
-                                                                              : t.IBPT_Total_tributos);
+                                                                             : t.IBPT_Total_tributos);
             break;
         }
     }

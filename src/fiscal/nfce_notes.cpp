@@ -29,8 +29,7 @@ Status montatransporte(Montagem& m) {
 Status montainfadic(Montagem& m) {
     QString texto;
     const auto parte = [&texto](const QString& p) {
-        if (!p.trimmed().isEmpty())
-            texto += p.trimmed() + u' ';
+        if (!p.trimmed().isEmpty()) texto += p.trimmed() + u' ';
     };
     if (m.nfe.total.vTotTrib > Decimal())
         texto += QStringLiteral("Vl.Aproximado tributos R$ ") + dinheiroTexto(m.nfe.total.vTotTrib) +
@@ -40,12 +39,12 @@ Status montainfadic(Montagem& m) {
         parte(obs);
 
     auto entrega = m.banco().firstRow(QStringLiteral("SELECT * FROM cupom10 WHERE numero=?"), {m.venda});
-    if (!entrega)
-        return fail(entrega.error());
+    if (!entrega) return fail(entrega.error());
     if (!entrega->isEmpty()) {
         const store::Row& e = entrega.value();
-        const QStringList campos = {e.text(QStringLiteral("enderecoentrega")), e.text(QStringLiteral("bairroentrega")),
-                                    e.text(QStringLiteral("cidadeentrega")), e.text(QStringLiteral("obsentrega"))};
+        const QStringList campos = {
+            e.text(QStringLiteral("enderecoentrega")), e.text(QStringLiteral("bairroentrega")),
+            e.text(QStringLiteral("cidadeentrega")), e.text(QStringLiteral("obsentrega"))};
         if (!campos.join(QString()).trimmed().isEmpty()) {
             texto += QStringLiteral("Entrega ");
             for (const QString& campo : campos)
@@ -54,19 +53,16 @@ Status montainfadic(Montagem& m) {
     }
 
     auto ids = m.banco().firstRow(QStringLiteral("SELECT * FROM cupom9 WHERE numero=?"), {m.venda});
-    if (!ids)
-        return fail(ids.error());
+    if (!ids) return fail(ids.error());
     for (int n = 1; n <= 3 && !ids->isEmpty(); ++n) {
         const QString id = ids->text(QStringLiteral("id%1").arg(n)).trimmed();
-        if (!id.isEmpty())
-            parte(ids->text(QStringLiteral("descricao_id%1").arg(n)).trimmed() + u' ' + id);
+        if (!id.isEmpty()) parte(ids->text(QStringLiteral("descricao_id%1").arg(n)).trimmed() + u' ' + id);
     }
 
     const qint64 vendedor = m.cupom.integer(QStringLiteral("vendedor"));
     if (vendedor != m.cupom.integer(QStringLiteral("atendente"))) {
         auto nome = m.banco().scalar(QStringLiteral("SELECT nome FROM funcion WHERE codigo=?"), {vendedor});
-        if (!nome)
-            return fail(nome.error());
+        if (!nome) return fail(nome.error());
         parte(QStringLiteral("Vendedor %1 %2").arg(vendedor).arg(nome.value().toString().trimmed()));
     }
     m.nfe.infCpl = textonfe(texto, 5000);
@@ -78,8 +74,7 @@ Status montainfadic(Montagem& m) {
         m.nfe.obsCont << ObsCont{QStringLiteral("tPix"), QStringLiteral("0")};
         m.nfe.obsCont << ObsCont{QStringLiteral("idPix"), m.nsus[i]};
     }
-    if (m.pixNaoIntegrado)
-        m.nfe.obsCont << ObsCont{QStringLiteral("tPix"), QStringLiteral("1")};
+    if (m.pixNaoIntegrado) m.nfe.obsCont << ObsCont{QStringLiteral("tPix"), QStringLiteral("1")};
     return {};
 }
 

@@ -13,11 +13,15 @@ QString dataHora(const QDateTime& momento) {
     const int segundos = momento.offsetFromUtc();
     const int minutos = qAbs(segundos) / 60;
     return momento.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) + (segundos < 0 ? u'-' : u'+') +
-           QStringLiteral("%1:%2").arg(minutos / 60, 2, 10, QLatin1Char('0')).arg(minutos % 60, 2, 10, QLatin1Char('0'));
+           QStringLiteral("%1:%2")
+               .arg(minutos / 60, 2, 10, QLatin1Char('0'))
+               .arg(minutos % 60, 2, 10, QLatin1Char('0'));
 }
 
 // Quantities with four decimals; unit values with as many decimals as they carry (two at least).
-QString quantidade(Decimal v) { return decimalnfe(v, 4); }
+QString quantidade(Decimal v) {
+    return decimalnfe(v, 4);
+}
 
 // Trailing zeros after the second decimal dropped: "12.50", "0.123456".
 QString enxuto(Decimal v, int casas) {
@@ -27,7 +31,9 @@ QString enxuto(Decimal v, int casas) {
     return s;
 }
 
-QString unitario(Decimal v) { return enxuto(v, Decimal::Places); }
+QString unitario(Decimal v) {
+    return enxuto(v, Decimal::Places);
+}
 
 class Escritor {
 public:
@@ -39,18 +45,18 @@ public:
     void campo(const char* tag, qint64 valor) { campo(tag, QString::number(valor)); }
     // Optional fields are left out when empty.
     void opcional(const char* tag, const QString& valor) {
-        if (!valor.isEmpty())
-            campo(tag, valor);
+        if (!valor.isEmpty()) campo(tag, valor);
     }
     void dinheiro(const char* tag, Decimal valor) { campo(tag, decimalnfe(valor, 2)); }
     // Optional money that the layout accepts only when not zero.
     void dinheiroSeHouver(const char* tag, Decimal valor) {
-        if (!valor.rounded(2, RoundingMode::HalfEven).isZero())
-            dinheiro(tag, valor);
+        if (!valor.rounded(2, RoundingMode::HalfEven).isZero()) dinheiro(tag, valor);
     }
     // Rates with two to four decimals.
     void taxa(const char* tag, Decimal valor) { campo(tag, enxuto(valor, 4)); }
-    void atributo(const char* nome, const QString& valor) { w.writeAttribute(QString::fromLatin1(nome), valor); }
+    void atributo(const char* nome, const QString& valor) {
+        w.writeAttribute(QString::fromLatin1(nome), valor);
+    }
 
     QXmlStreamWriter w;
 };
@@ -63,8 +69,7 @@ void endereco(Escritor& x, const Endereco& e, bool emitente) {
     x.campo("cMun", e.cMun);
     x.campo("xMun", e.xMun);
     x.campo("UF", e.UF);
-    if (emitente || !e.CEP.isEmpty())
-        x.campo("CEP", e.CEP);
+    if (emitente || !e.CEP.isEmpty()) x.campo("CEP", e.CEP);
     x.campo("cPais", QStringLiteral("1058"));
     x.campo("xPais", QStringLiteral("BRASIL"));
     x.opcional("fone", e.fone);
@@ -82,8 +87,7 @@ void ide(Escritor& x, const Ide& i) {
     x.campo("tpNF", 1);
     x.campo("idDest", 1);
     x.campo("cMunFG", i.cMunFG);
-    if (i.cMunFGIBS)
-        x.campo("cMunFGIBS", i.cMunFG);
+    if (i.cMunFGIBS) x.campo("cMunFGIBS", i.cMunFG);
     x.campo("tpImp", 4);
     x.campo("tpEmis", i.tpEmis);
     x.campo("cDV", i.cDV);
@@ -145,8 +149,7 @@ void icms(Escritor& x, const Icms& i) {
     };
     const auto propria = [&](bool reducao) {
         x.campo("modBC", 3);
-        if (reducao)
-            x.taxa("pRedBC", Decimal());
+        if (reducao) x.taxa("pRedBC", Decimal());
         x.dinheiro("vBC", Decimal());
         x.taxa("pICMS", Decimal());
         x.dinheiro("vICMS", Decimal());
@@ -406,8 +409,7 @@ void totais(Escritor& x, const Totais& t) {
         x.fecha();
         x.fecha();
     }
-    if (t.temIS || t.temIbsCbs)
-        x.dinheiro("vNFTot", t.vNFTot);
+    if (t.temIS || t.temIbsCbs) x.dinheiro("vNFTot", t.vNFTot);
     x.fecha();
 }
 
@@ -454,7 +456,8 @@ QString textonfe(const QString& texto, int maximo) {
     QString s;
     s.reserve(texto.size());
     for (const QChar c : texto) {
-        if (c.unicode() >= 0x20 && c.unicode() <= 0xFF && c.unicode() != 0x7F && !(c.unicode() >= 0x80 && c.unicode() < 0xA0)) {
+        if (c.unicode() >= 0x20 && c.unicode() <= 0xFF && c.unicode() != 0x7F &&
+            !(c.unicode() >= 0x80 && c.unicode() < 0xA0)) {
             s += c;
             continue;
         }
@@ -464,16 +467,16 @@ QString textonfe(const QString& texto, int maximo) {
         }
         // Outside Latin-1: the plain letter of an accented one; anything else goes.
         for (const QChar b : QString(c).normalized(QString::NormalizationForm_KD))
-            if (b.unicode() >= 0x20 && b.unicode() < 0x7F)
-                s += b;
+            if (b.unicode() >= 0x20 && b.unicode() < 0x7F) s += b;
     }
     s = s.simplified();
-    if (s.size() > maximo)
-        s = s.left(maximo).trimmed();
+    if (s.size() > maximo) s = s.left(maximo).trimmed();
     return s;
 }
 
-QString decimalnfe(Decimal valor, int casas) { return valor.toPlain(casas); }
+QString decimalnfe(Decimal valor, int casas) {
+    return valor.toPlain(casas);
+}
 
 QByteArray xmlnfce(const DocumentoNFCe& nfe) {
     QByteArray saida;
@@ -486,8 +489,7 @@ QByteArray xmlnfce(const DocumentoNFCe& nfe) {
     x.atributo("Id", QStringLiteral("NFe") + nfe.chave);
     ide(x, nfe.ide);
     emitente(x, nfe.emitente);
-    if (nfe.dest)
-        destinatario(x, *nfe.dest);
+    if (nfe.dest) destinatario(x, *nfe.dest);
     for (const QString& doc : nfe.autXML) {
         x.abre("autXML");
         x.campo(doc.size() == 14 ? "CNPJ" : "CPF", doc);

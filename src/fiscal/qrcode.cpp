@@ -12,7 +12,9 @@ QString hashqrcode(const QString& parametros, const QString& csc) {
         QCryptographicHash::hash((parametros + csc).toUtf8(), QCryptographicHash::Sha1).toHex().toUpper());
 }
 
-QString digesthex(const QString& digestValue) { return QString::fromLatin1(digestValue.toUtf8().toHex()); }
+QString digesthex(const QString& digestValue) {
+    return QString::fromLatin1(digestValue.toUtf8().toHex());
+}
 
 QString idcsc(const QString& identificador) {
     QString s = identificador.trimmed();
@@ -22,7 +24,8 @@ QString idcsc(const QString& identificador) {
 }
 
 QString parametrosonline(const QString& chave, Ambiente ambiente, const QString& idCsc) {
-    return QStringList{chave, QStringLiteral("2"), QString::number(int(ambiente)), fiscal::idcsc(idCsc)}.join(u'|');
+    return QStringList{chave, QStringLiteral("2"), QString::number(int(ambiente)), fiscal::idcsc(idCsc)}.join(
+        u'|');
 }
 
 QString parametrosoffline(const QString& chave, Ambiente ambiente, int diaEmissao, Decimal vNF,

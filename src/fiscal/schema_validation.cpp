@@ -30,14 +30,11 @@ QString caminho(xmlNodePtr no) {
         int posicao = 0;
         int iguais = 0;
         for (xmlNodePtr i = n->parent ? n->parent->children : nullptr; i; i = i->next) {
-            if (i->type != XML_ELEMENT_NODE || !xmlStrEqual(i->name, n->name))
-                continue;
+            if (i->type != XML_ELEMENT_NODE || !xmlStrEqual(i->name, n->name)) continue;
             ++iguais;
-            if (i == n)
-                posicao = iguais;
+            if (i == n) posicao = iguais;
         }
-        if (iguais > 1)
-            nome += QStringLiteral("[%1]").arg(posicao);
+        if (iguais > 1) nome += QStringLiteral("[%1]").arg(posicao);
         partes.prepend(nome);
     }
     return partes.join(u'/');
@@ -45,8 +42,7 @@ QString caminho(xmlNodePtr no) {
 
 void coleta(void* dados, xmlErrorPtr erro) {
     auto* falhas = static_cast<QList<Falha>*>(dados);
-    if (!erro || falhas->size() >= 10)
-        return;
+    if (!erro || falhas->size() >= 10) return;
     Falha f;
     if (erro->node && static_cast<xmlNodePtr>(erro->node)->type == XML_ELEMENT_NODE)
         f.campo = caminho(static_cast<xmlNodePtr>(erro->node));
@@ -62,7 +58,8 @@ QString campoLegivel(const QString& caminho) {
     c.remove(QRegularExpression(QStringLiteral("^NFe/(infNFe/)?")));
     const auto item = QRegularExpression(QStringLiteral("^det(?:\\[(\\d+)\\])?/")).match(c);
     if (item.hasMatch())
-        return QStringLiteral("%1 (item %2)").arg(c, item.captured(1).isEmpty() ? QStringLiteral("1") : item.captured(1));
+        return QStringLiteral("%1 (item %2)")
+            .arg(c, item.captured(1).isEmpty() ? QStringLiteral("1") : item.captured(1));
     return c;
 }
 
@@ -89,22 +86,22 @@ Status ServicosXml::valida(const QByteArray& xml, const QString& pastaSchemas) {
 
     xmlDocPtr doc = xmlReadMemory(xml.constData(), int(xml.size()), "nfe.xml", nullptr,
                                   XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
-    if (!doc)
-        return fail(QStringLiteral("A NFC-e não é um XML bem formado."));
+    if (!doc) return fail(QStringLiteral("A NFC-e não é um XML bem formado."));
     xmlSchemaValidCtxtPtr validador = xmlSchemaNewValidCtxt(esquema);
     QList<Falha> falhas;
     xmlSchemaSetValidStructuredErrors(validador, coleta, &falhas);
     const int resultado = xmlSchemaValidateDoc(validador, doc);
     xmlSchemaFreeValidCtxt(validador);
     xmlFreeDoc(doc);
-    if (resultado == 0)
-        return {};
+    if (resultado == 0) return {};
     if (falhas.isEmpty())
-        return fail(QStringLiteral("A NFC-e não passou na validação dos esquemas (código %1).").arg(resultado));
+        return fail(
+            QStringLiteral("A NFC-e não passou na validação dos esquemas (código %1).").arg(resultado));
     const Falha& f = falhas.first();
     if (f.campo.isEmpty())
         return fail(QStringLiteral("A NFC-e não passou na validação dos esquemas: %1").arg(f.mensagem));
-    return fail(QStringLiteral("A NFC-e tem um campo inválido: %1. %2").arg(campoLegivel(f.campo), f.mensagem));
+    return fail(
+        QStringLiteral("A NFC-e tem um campo inválido: %1. %2").arg(campoLegivel(f.campo), f.mensagem));
 }
 
 } // namespace quelvo::fiscal

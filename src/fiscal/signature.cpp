@@ -6,6 +6,8 @@
 #include <libxml/valid.h>
 #include <xmlsec/crypto.h>
 #include <xmlsec/errors.h>
+#include <xmlsec/list.h>
+#include <xmlsec/transforms.h>
 #include <xmlsec/xmldsig.h>
 #include <xmlsec/xmlsec.h>
 #include <xmlsec/xmltree.h>
@@ -16,7 +18,9 @@ namespace quelvo::fiscal {
 
 namespace {
 
-const xmlChar* x(const char* s) { return reinterpret_cast<const xmlChar*>(s); }
+const xmlChar* x(const char* s) {
+    return reinterpret_cast<const xmlChar*>(s);
+}
 
 // The library's own complaints go nowhere: every failure comes back as this program's message.
 void silencio(const char*, int, const char*, const char*, const char*, int, const char*) {}
@@ -24,24 +28,25 @@ void silencio(const char*, int, const char*, const char*, const char*, int, cons
 // The signature's template, written without any blank between the tags: the text of SignedInfo is
 // signed as it stands, and the authority refuses line breaks inside the document.
 QByteArray modelo(const QByteArray& id) {
-    return QByteArrayLiteral("<Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\"><SignedInfo>"
-                             "<CanonicalizationMethod Algorithm=\"http://www.w3.org/TR/2001/REC-xml-c14n-20010315\"/>"
-                             "<SignatureMethod Algorithm=\"http://www.w3.org/2000/09/xmldsig#rsa-sha1\"/>"
-                             "<Reference URI=\"#") +
+    return QByteArrayLiteral(
+               "<Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\"><SignedInfo>"
+               "<CanonicalizationMethod Algorithm=\"http://www.w3.org/TR/2001/REC-xml-c14n-20010315\"/>"
+               "<SignatureMethod Algorithm=\"http://www.w3.org/2000/09/xmldsig#rsa-sha1\"/>"
+               "<Reference URI=\"#") +
            id +
-           QByteArrayLiteral("\"><Transforms>"
-                             "<Transform Algorithm=\"http://www.w3.org/2000/09/xmldsig#enveloped-signature\"/>"
-                             "<Transform Algorithm=\"http://www.w3.org/TR/2001/REC-xml-c14n-20010315\"/>"
-                             "</Transforms><DigestMethod Algorithm=\"http://www.w3.org/2000/09/xmldsig#sha1\"/>"
-                             "<DigestValue></DigestValue></Reference></SignedInfo><SignatureValue></SignatureValue>"
-                             "<KeyInfo><X509Data><X509Certificate></X509Certificate></X509Data></KeyInfo></Signature>");
+           QByteArrayLiteral(
+               "\"><Transforms>"
+               "<Transform Algorithm=\"http://www.w3.org/2000/09/xmldsig#enveloped-signature\"/>"
+               "<Transform Algorithm=\"http://www.w3.org/TR/2001/REC-xml-c14n-20010315\"/>"
+               "</Transforms><DigestMethod Algorithm=\"http://www.w3.org/2000/09/xmldsig#sha1\"/>"
+               "<DigestValue></DigestValue></Reference></SignedInfo><SignatureValue></SignatureValue>"
+               "<KeyInfo><X509Data><X509Certificate></X509Certificate></X509Data></KeyInfo></Signature>");
 }
 
 struct Documento {
     xmlDocPtr doc = nullptr;
     ~Documento() {
-        if (doc)
-            xmlFreeDoc(doc);
+        if (doc) xmlFreeDoc(doc);
     }
 };
 
@@ -62,8 +67,7 @@ QByteArray grava(xmlDocPtr doc) {
 
 xmlNodePtr filho(xmlNodePtr pai, const char* nome) {
     for (xmlNodePtr n = pai ? pai->children : nullptr; n; n = n->next)
-        if (n->type == XML_ELEMENT_NODE && xmlStrEqual(n->name, x(nome)))
-            return n;
+        if (n->type == XML_ELEMENT_NODE && xmlStrEqual(n->name, x(nome))) return n;
     return nullptr;
 }
 
@@ -71,8 +75,7 @@ xmlNodePtr filho(xmlNodePtr pai, const char* nome) {
 // cover (SignatureValue and the certificate).
 void juntaLinhas(xmlNodePtr n) {
     xmlChar* conteudo = xmlNodeGetContent(n);
-    if (!conteudo)
-        return;
+    if (!conteudo) return;
     QByteArray s(reinterpret_cast<const char*>(conteudo));
     xmlFree(conteudo);
     s.replace('\n', QByteArray()).replace('\r', QByteArray()).replace(' ', QByteArray());
@@ -83,6 +86,11 @@ void juntaLinhas(xmlNodePtr n) {
 
 ServicosXml::ServicosXml() : d(std::make_unique<Estado>()) {
     xmlInitParser();
+    // Another holder already started xmlsec (its transforms are registered): this one uses it and leaves
+    // the shutting down to that holder.
+    if (xmlSecPtrListPtr ids = xmlSecTransformIdsGet();
+        xmlSecPtrListIsValid(ids) && xmlSecPtrListGetSize(ids) > 0)
+        return;
     if (xmlSecInit() < 0) {
         d->status = fail(QStringLiteral("A biblioteca de assinatura XML (xmlsec) não iniciou."));
         return;
@@ -107,11 +115,12 @@ ServicosXml::~ServicosXml() {
     }
 }
 
-const Status& ServicosXml::status() const { return d->status; }
+const Status& ServicosXml::status() const {
+    return d->status;
+}
 
 Result<XmlAssinado> ServicosXml::assina(const QByteArray& xml, const CertificadoA1& certificado) {
-    if (!d->status)
-        return fail(d->status.error());
+    if (!d->status) return fail(d->status.error());
     const auto falha = [](const QString& passo) {
         return fail(QStringLiteral("A NFC-e não pôde ser assinada: %1.").arg(passo));
     };
@@ -120,37 +129,33 @@ Result<XmlAssinado> ServicosXml::assina(const QByteArray& xml, const Certificado
     const qsizetype pos = xml.lastIndexOf(fim);
     const qsizetype a = xml.indexOf("Id=\"");
     const qsizetype b = a < 0 ? -1 : xml.indexOf('"', a + 4);
-    if (pos < 0 || a < 0 || b < 0)
-        return falha(QStringLiteral("o documento não tem infNFe com Id"));
+    if (pos < 0 || a < 0 || b < 0) return falha(QStringLiteral("o documento não tem infNFe com Id"));
     const QByteArray idInfNFe = xml.mid(a + 4, b - a - 4);
     QByteArray comModelo = xml;
     comModelo.insert(pos, modelo(idInfNFe));
 
     Documento doc{le(comModelo)};
-    if (!doc.doc)
-        return falha(QStringLiteral("o XML do documento não pôde ser lido"));
+    if (!doc.doc) return falha(QStringLiteral("o XML do documento não pôde ser lido"));
     xmlNodePtr raiz = xmlDocGetRootElement(doc.doc);
     xmlNodePtr infNFe = filho(raiz, "infNFe");
     xmlAttrPtr atributoId = infNFe ? xmlHasProp(infNFe, x("Id")) : nullptr;
-    if (!atributoId)
-        return falha(QStringLiteral("o documento não tem infNFe com Id"));
+    if (!atributoId) return falha(QStringLiteral("o documento não tem infNFe com Id"));
     // The reference "#NFe..." is found through the registered Id.
     if (!xmlAddID(nullptr, doc.doc, x(idInfNFe.constData()), atributoId))
         return falha(QStringLiteral("o Id de infNFe não pôde ser registrado"));
     xmlNodePtr assinatura = xmlSecFindNode(raiz, xmlSecNodeSignature, xmlSecDSigNs);
-    if (!assinatura)
-        return falha(QStringLiteral("o modelo da assinatura não foi encontrado"));
+    if (!assinatura) return falha(QStringLiteral("o modelo da assinatura não foi encontrado"));
 
     const QByteArray& chaveDer = certificado.chavePrivadaDer();
     const QByteArray& certDer = certificado.certificadoDer();
-    xmlSecKeyPtr chave =
-        xmlSecCryptoAppKeyLoadMemory(reinterpret_cast<const xmlSecByte*>(chaveDer.constData()),
-                                     static_cast<xmlSecSize>(chaveDer.size()), xmlSecKeyDataFormatDer, nullptr, nullptr, nullptr);
-    if (!chave)
-        return falha(QStringLiteral("a chave privada do certificado não pôde ser usada"));
+    xmlSecKeyPtr chave = xmlSecCryptoAppKeyLoadMemory(
+        reinterpret_cast<const xmlSecByte*>(chaveDer.constData()), static_cast<xmlSecSize>(chaveDer.size()),
+        xmlSecKeyDataFormatDer, nullptr, nullptr, nullptr);
+    if (!chave) return falha(QStringLiteral("a chave privada do certificado não pôde ser usada"));
     // Only the signer's certificate goes into KeyInfo.
     if (xmlSecCryptoAppKeyCertLoadMemory(chave, reinterpret_cast<const xmlSecByte*>(certDer.constData()),
-                                         static_cast<xmlSecSize>(certDer.size()), xmlSecKeyDataFormatCertDer) < 0) {
+                                         static_cast<xmlSecSize>(certDer.size()),
+                                         xmlSecKeyDataFormatCertDer) < 0) {
         xmlSecKeyDestroy(chave);
         return falha(QStringLiteral("o certificado não pôde ser usado"));
     }
@@ -166,8 +171,7 @@ Result<XmlAssinado> ServicosXml::assina(const QByteArray& xml, const Certificado
 
     XmlAssinado r;
     xmlNodePtr valor = filho(assinatura, "SignatureValue");
-    if (valor)
-        juntaLinhas(valor);
+    if (valor) juntaLinhas(valor);
     if (xmlNodePtr cert = filho(filho(filho(assinatura, "KeyInfo"), "X509Data"), "X509Certificate"))
         juntaLinhas(cert);
     if (xmlNodePtr digest = filho(filho(filho(assinatura, "SignedInfo"), "Reference"), "DigestValue")) {
@@ -182,12 +186,10 @@ Result<XmlAssinado> ServicosXml::assina(const QByteArray& xml, const Certificado
 Result<QByteArray> ServicosXml::incluisupl(const QByteArray& xmlAssinado, const QString& qrCode,
                                            const QString& urlChave) {
     Documento doc{le(xmlAssinado)};
-    if (!doc.doc)
-        return fail(QStringLiteral("O XML assinado da NFC-e não pôde ser lido."));
+    if (!doc.doc) return fail(QStringLiteral("O XML assinado da NFC-e não pôde ser lido."));
     xmlNodePtr raiz = xmlDocGetRootElement(doc.doc);
     xmlNodePtr assinatura = filho(raiz, "Signature");
-    if (!assinatura)
-        return fail(QStringLiteral("A NFC-e não está assinada."));
+    if (!assinatura) return fail(QStringLiteral("A NFC-e não está assinada."));
     xmlNodePtr supl = xmlNewDocNode(doc.doc, raiz->ns, x("infNFeSupl"), nullptr);
     // xmlNewTextChild escapes the text ("&" and "<" of an address).
     xmlNewTextChild(supl, raiz->ns, x("qrCode"), x(qrCode.toUtf8().constData()));

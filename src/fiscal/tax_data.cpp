@@ -27,15 +27,12 @@ QString ncm8(const QString& ncm) {
 
 Status classificacao(store::Database& banco, TDados_NCM& t) {
     auto linha = banco.firstRow(QStringLiteral("SELECT * FROM cf WHERE cf=?"), {t.NCM});
-    if (!linha)
-        return fail(linha.error());
-    if (linha->isEmpty())
-        return {};
+    if (!linha) return fail(linha.error());
+    if (linha->isEmpty()) return {};
     const store::Row& r = linha.value();
     const auto sobrepoe = [&r](QString& campo, const char* coluna) {
         const QString v = r.text(QString::fromLatin1(coluna)).trimmed();
-        if (!v.isEmpty())
-            campo = v;
+        if (!v.isEmpty()) campo = v;
     };
     sobrepoe(t.CFOP, "CFOP");
     sobrepoe(t.ICMS_CST_CSOSN, "ICMS_CST_CSOSN");
@@ -67,18 +64,16 @@ Result<TDados_NCM> dadosproduto(store::Database& banco, const ConfigNF& cfg, con
         t.CFOP = cfg.NFCE_ST_Cfop;
         t.ICMS_CST_CSOSN = cfg.NFCE_ST_Cst;
     }
-    if (auto s = classificacao(banco, t); !s)
-        return fail(s.error());
+    if (auto s = classificacao(banco, t); !s) return fail(s.error());
     // The product's own values win last.
-    if (const Decimal pis = p.decimal(QStringLiteral("pis")); pis > Decimal())
-        t.aliquota_PIS = pis;
+    if (const Decimal pis = p.decimal(QStringLiteral("pis")); pis > Decimal()) t.aliquota_PIS = pis;
     if (const Decimal cofins = p.decimal(QStringLiteral("cofins")); cofins > Decimal())
         t.aliquota_COFINS = cofins;
-    for (const auto& [campo, coluna] : {std::pair{&t.CST_PIS_COFINS, "cstpis_cofins"},
-                                        std::pair{&t.ICMS_CST_CSOSN, "CST_CSOSN_ICMS"}, std::pair{&t.CFOP, "CFOP"}}) {
+    for (const auto& [campo, coluna] :
+         {std::pair{&t.CST_PIS_COFINS, "cstpis_cofins"}, std::pair{&t.ICMS_CST_CSOSN, "CST_CSOSN_ICMS"},
+          std::pair{&t.CFOP, "CFOP"}}) {
         const QString v = p.text(QString::fromLatin1(coluna)).trimmed();
-        if (!v.isEmpty())
-            *campo = v;
+        if (!v.isEmpty()) *campo = v;
     }
     return t;
 }
@@ -86,8 +81,7 @@ Result<TDados_NCM> dadosproduto(store::Database& banco, const ConfigNF& cfg, con
 Result<TDados_NCM> dadosclassificacao(store::Database& banco, const ConfigNF& cfg, const QString& ncm) {
     TDados_NCM t = padrao(cfg);
     t.NCM = ncm8(ncm);
-    if (auto s = classificacao(banco, t); !s)
-        return fail(s.error());
+    if (auto s = classificacao(banco, t); !s) return fail(s.error());
     return t;
 }
 
@@ -96,10 +90,8 @@ Result<TDados_NCM> dadosncm(store::Database& banco, const ConfigNF& cfg, const Q
     const qint64 c = codigo.trimmed().toLongLong(&numero);
     if (numero) {
         auto produto = banco.firstRow(QStringLiteral("SELECT * FROM produtos WHERE codigo=?"), {c});
-        if (!produto)
-            return fail(produto.error());
-        if (!produto->isEmpty())
-            return dadosproduto(banco, cfg, produto.value());
+        if (!produto) return fail(produto.error());
+        if (!produto->isEmpty()) return dadosproduto(banco, cfg, produto.value());
     }
     return dadosclassificacao(banco, cfg, codigo.trimmed());
 }

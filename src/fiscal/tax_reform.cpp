@@ -7,7 +7,9 @@ namespace quelvo::fiscal {
 
 namespace {
 
-Decimal taxa(Decimal v) { return v.rounded(4, RoundingMode::HalfEven); }
+Decimal taxa(Decimal v) {
+    return v.rounded(4, RoundingMode::HalfEven);
+}
 
 // One sphere on the base: the rate (or, with a reduction, the effective rate) gives the tax; the deferred
 // part and the tax returned come off it.
@@ -18,7 +20,8 @@ EsferaIbsCbs esfera(Decimal base, Decimal aliquota, Decimal diferimento, Decimal
     Decimal aplicada = e.aliquota;
     if (reducao > Decimal()) {
         e.pRedAliq = taxa(reducao);
-        e.pAliqEfet = efetiva > Decimal() ? taxa(efetiva) : taxa(e.aliquota * (Decimal(100) - *e.pRedAliq) / 100);
+        e.pAliqEfet =
+            efetiva > Decimal() ? taxa(efetiva) : taxa(e.aliquota * (Decimal(100) - *e.pRedAliq) / 100);
         aplicada = e.pAliqEfet;
     }
     const Decimal bruto = dinheiro(base * aplicada / 100);
@@ -26,11 +29,9 @@ EsferaIbsCbs esfera(Decimal base, Decimal aliquota, Decimal diferimento, Decimal
         e.pDif = taxa(diferimento);
         e.vDif = dinheiro(bruto * *e.pDif / 100);
     }
-    if (devolvido > Decimal())
-        e.vDevTrib = dinheiro(base * devolvido / 100);
+    if (devolvido > Decimal()) e.vDevTrib = dinheiro(base * devolvido / 100);
     e.valor = bruto - e.vDif - e.vDevTrib.value_or(Decimal());
-    if (e.valor.isNegative())
-        e.valor = Decimal();
+    if (e.valor.isNegative()) e.valor = Decimal();
     return e;
 }
 
@@ -38,8 +39,7 @@ EsferaIbsCbs esfera(Decimal base, Decimal aliquota, Decimal diferimento, Decimal
 
 Status montareforma(Montagem& m, Item& it, qint64 produto, Decimal qtde, Decimal qtdeTrib) {
     auto linha = m.banco().firstRow(QStringLiteral("SELECT * FROM prod9 WHERE codigo=?"), {produto});
-    if (!linha)
-        return fail(linha.error());
+    if (!linha) return fail(linha.error());
     const store::Row& r = linha.value(); // an empty row reads zeros and empty texts: the defaults below
     const auto t = [&r](const char* campo) { return extraidigitos(r.text(QString::fromLatin1(campo))); };
     const auto d = [&r](const char* campo) { return r.decimal(QString::fromLatin1(campo)); };
@@ -70,13 +70,13 @@ Status montareforma(Montagem& m, Item& it, qint64 produto, Decimal qtde, Decimal
     const Decimal ibsUf = d("aliqibsuf");
     const Decimal cbs = d("aliqcbs");
     Decimal efetivaMun = d("aliqefetibsmun");
-    if (efetivaMun.isZero())
-        efetivaMun = d("aliefetibsmun");
+    if (efetivaMun.isZero()) efetivaMun = d("aliefetibsmun");
     g.uf = esfera(g.vBC, ibsUf.isZero() ? Decimal::fromUnits(100'000) : ibsUf, d("aliqdifibsuf"),
                   d("vldevtribibsuf"), d("aliqredibsuf"), d("aliqefetibsuf"));
-    g.mun = esfera(g.vBC, d("aliqibsmun"), d("aliqdifibsmun"), d("vldevtribibsmun"), d("aliqredibsmun"), efetivaMun);
-    g.cbs = esfera(g.vBC, cbs.isZero() ? Decimal::fromUnits(900'000) : cbs, d("aliqdifcbs"), d("vldevtribcbs"),
-                   d("aliqredcbs"), d("aliqefetcbs"));
+    g.mun = esfera(g.vBC, d("aliqibsmun"), d("aliqdifibsmun"), d("vldevtribibsmun"), d("aliqredibsmun"),
+                   efetivaMun);
+    g.cbs = esfera(g.vBC, cbs.isZero() ? Decimal::fromUnits(900'000) : cbs, d("aliqdifcbs"),
+                   d("vldevtribcbs"), d("aliqredcbs"), d("aliqefetcbs"));
     it.ibscbs = g;
     return {};
 }

@@ -19,8 +19,9 @@ struct XmlAssinado {
 };
 
 // Starts libxml2 and xmlsec (with OpenSSL) when made and shuts xmlsec down when it goes; the compiled
-// schemas are kept for the next documents. The libraries' state is the process's: keep one of these at a
-// time (the fiscal module owns one for the whole run; a single call makes its own).
+// schemas are kept for the next documents. The libraries' state is the process's: the fiscal module owns
+// one for the whole run, and one made while another lives (a single call's own) uses the libraries as
+// the first one started them and leaves them running.
 class ServicosXml {
 public:
     ServicosXml();
@@ -36,7 +37,8 @@ public:
     Result<XmlAssinado> assina(const QByteArray& xml, const CertificadoA1& certificado);
     // Puts infNFeSupl (QR code and key consultation address) between infNFe and the signature, which does
     // not cover it.
-    Result<QByteArray> incluisupl(const QByteArray& xmlAssinado, const QString& qrCode, const QString& urlChave);
+    Result<QByteArray> incluisupl(const QByteArray& xmlAssinado, const QString& qrCode,
+                                  const QString& urlChave);
     // Checks a whole document against nfe_v4.00.xsd of `pastaSchemas`; the message names the field
     // (its path under infNFe) of the first fault.
     Status valida(const QByteArray& xml, const QString& pastaSchemas);

@@ -3,9 +3,11 @@
 
 #include "common/system.h"
 #include "common/text.h"
+#include "network/file_service.h"
 #include "printing/printer_target.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 
 namespace quelvo::printing {
@@ -87,7 +89,18 @@ Status abregaveta(TerminalContext&, const Impressora& impressora) {
 
 QString letextodados(TerminalContext& ctx, const QString& pasta, const QString& arquivo) {
     if (!nomeDeArquivoSimples(pasta) || !nomeDeArquivoSimples(arquivo)) return {};
-    return learquivotexto(QDir(QDir(ctx.pastadados()).filePath(pasta)).filePath(arquivo));
+    const auto servico = network::ServicoArquivos::doTerminal(ctx);
+    // The data folder is read directly when the store is embedded, or when the file is reachable from
+    // this machine (a terminal on the store's own machine, or a folder mounted here); otherwise through
+    // the store's file service.
+    const QString local = QDir(QDir(ctx.pastadados()).filePath(pasta)).filePath(arquivo);
+    if (servico.local || QFileInfo::exists(local)) return learquivotexto(local);
+    // Through the store's file service, in the shape of a local read: lines joined by "\n", no
+    // trailing break.
+    QString texto = network::letextodados(servico, pasta, arquivo);
+    texto.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+    if (texto.endsWith(u'\n')) texto.chop(1);
+    return texto;
 }
 
 } // namespace quelvo::printing

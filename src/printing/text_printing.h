@@ -55,9 +55,8 @@ Status imprimetexto(TerminalContext& ctx, const QStringList& linhas, const QStri
 Status abregaveta(TerminalContext& ctx, const Impressora& impressora);
 
 // The text of file `arquivo` in the folder `pasta` (e.g. "documentos") of the shop's data folder; empty
-// when it is missing or the name would leave its folder. The folder is read from disk, also for a store
-// reached over the network (path.dados as this machine sees it): the file service's reading request is
-// not spoken here.
+// when it is missing or the name would leave its folder. Read from disk for a store on this machine,
+// through the store's file service for a store reached over the network.
 QString letextodados(TerminalContext& ctx, const QString& pasta, const QString& arquivo);
 
 } // namespace quelvo::printing

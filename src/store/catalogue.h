@@ -71,6 +71,7 @@ std::vector<TableDef> recordTables();
 std::vector<TableDef> recordedSaleTables();
 std::vector<TableDef> cashTables();
 std::vector<TableDef> fiscalTables();
+std::vector<TableDef> nfceTables();
 std::vector<TableDef> printingTables();
 
 } // namespace quelvo::store

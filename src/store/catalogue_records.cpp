@@ -327,13 +327,6 @@ std::vector<TableDef> recordTables() {
                              {"marca", Boolean}},
                  .indexes = {IndexDef{.name = "numero", .columns = {"numero"}},
                              IndexDef{.name = "codigo", .columns = {"codigo"}}}},
-        // NFC-e records. The assembly reads the number and key already used, so that a number built again
-        // keeps its access key.
-        TableDef{.name = "nfce",
-                 .db = Db::Shared,
-                 .columns = {{"numero", Integer}, {"nfce_numero", BigInt}, {"nfce_chave", Text, 60}},
-                 .indexes = {IndexDef{.name = "numero", .columns = {"numero"}},
-                             IndexDef{.name = "nf", .columns = {"nfce_numero"}}}},
     };
 }
 

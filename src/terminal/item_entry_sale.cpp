@@ -23,6 +23,14 @@ Status ItemEntry::soma(bool /*finaliza_venda*/) {
     // What the sale holds, not what was scanned: a title read twice or removed is counted right.
     v.Valor_CP = t->cp;
     m_row.edtpgto = comoValor(t->pagar());
+    // The voucher lines of payable titles are rebuilt only when there is something to rebuild: an
+    // ordinary sale would otherwise take the store's write lock on every item for nothing.
+    auto vales = dblocal.scalar(
+        QStringLiteral("SELECT (SELECT COUNT(*) FROM venda WHERE tipo=?) + (SELECT COUNT(*) FROM venda1 WHERE "
+                       "forma=? AND evento=0 AND pgto IS NOT TRUE)"),
+        {int(LinhaTituloPagar), formaValeCompras()});
+    if (!vales) return fail(vales.error());
+    if (vales.value().toLongLong() == 0) return {};
     return geravalescompra(dblocal, m_ctx.clock().today());
 }
 

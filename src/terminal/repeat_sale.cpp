@@ -67,27 +67,34 @@ Result<bool> repeteultimavenda(TerminalContext& ctx, const QString& id1) {
         const Decimal valor = item.decimal(QStringLiteral("valor"));
         const Decimal desconto = item.decimal(QStringLiteral("desconto"));
         const Decimal liquidou = liquidoUnitario(valor, desconto, taxaGeral);
-        // The product as it is now, found by its barcode.
-        store::Row produto;
-        if (const QString barra = item.text(QStringLiteral("barra")); !barra.isEmpty()) {
-            auto p = store::productByBarcode(banco, barra);
-            if (!p) return fail(p.error());
-            produto = p.value();
+        // The product as it is now: by the code sold, or, when that code is gone (deleted or removed), by
+        // the barcode it had, which a product registered again under a new code may carry.
+        auto p = banco.firstRow(QStringLiteral("SELECT * FROM produtos WHERE codigo=? AND ") +
+                                    store::activeProductCondition(),
+                                {item.integer(QStringLiteral("codigo"))});
+        if (!p) return fail(p.error());
+        store::Row produto = p.value();
+        if (const QString barra = item.text(QStringLiteral("barra")); produto.isEmpty() && !barra.isEmpty()) {
+            auto b = store::productByBarcode(banco, barra);
+            if (!b) return fail(b.error());
+            produto = b.value();
         }
         const qint64 vendedorItem = item.isNull(QStringLiteral("codigo_vendedor"))
                                         ? vendedor
                                         : item.integer(QStringLiteral("codigo_vendedor"));
         const bool achou = !produto.isEmpty();
+        // The line describes the product found; one found nowhere keeps the code and words it was sold with.
+        const store::Row& descrito = achou ? produto : item;
         const Status s = local.execute(
             QStringLiteral("INSERT INTO venda (codigo,numero,ref,marca,descricao,un,linha,qtde,valor,descontop,liquidou,"
                            "liquido,desconto,bruto,mo,tipo,codigo_atendente,nome_atendente,codigo_vendedor,"
                            "nome_vendedor,custo,estoque,preco,minimo,prateleira,box) "
                            "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
-            {item.integer(QStringLiteral("codigo")),
+            {descrito.integer(QStringLiteral("codigo")),
              achou ? produto.text(QStringLiteral("similar")) : QString(),
-             item.text(QStringLiteral("ref")), item.text(QStringLiteral("marca")),
-             item.text(QStringLiteral("descricao")), item.text(QStringLiteral("un")),
-             item.text(QStringLiteral("linha")), dec(qtde), dec(valor), dec(desconto), dec(liquidou),
+             descrito.text(QStringLiteral("ref")), descrito.text(QStringLiteral("marca")),
+             descrito.text(QStringLiteral("descricao")), descrito.text(QStringLiteral("un")),
+             descrito.text(QStringLiteral("linha")), dec(qtde), dec(valor), dec(desconto), dec(liquidou),
              dec(liquidou * qtde), dec(valor * desconto / Decimal(100)), dec(qtde * valor), false, 0,
              op.atendenteCodigo, op.atendenteNome, vendedorItem,
              vendedorItem == vendedor ? nomeVendedor : nome(sqlVendedor, vendedorItem),

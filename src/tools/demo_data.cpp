@@ -264,19 +264,46 @@ Status fillOperators(Database& db) {
     return {};
 }
 
+// --- NFC-e settings ---------------------------------------------------------------------------------
+
+// The shop issues NFC-e in the homologation environment of São Paulo, as a Simples Nacional emitter. The
+// CSC is a placeholder: the shop's own comes from the state's portal.
+Status fillFiscal(Database& db) {
+    return insertRow(db, "confignf",
+                     {{"operacao", 0},
+                      {"NFCE_id_token", QStringLiteral("000001")},
+                      {"NFCE_token", QStringLiteral("CSC-DE-HOMOLOGACAO-DA-LOJA-DEMO-0001")},
+                      {"NFCE_Serie", 1},
+                      {"NFCE_Emitir_Contingencia", true},
+                      {"NFCE_Motivo_Cancelamento", QStringLiteral("VENDA NAO CONCLUIDA PELO CONSUMIDOR")},
+                      {"crt", 0},
+                      {"NFCE_sem_ST_Cfop", QStringLiteral("102")},
+                      {"NFCE_sem_ST_Cst", QStringLiteral("102")},
+                      {"NFCE_ST_Cfop", QStringLiteral("405")},
+                      {"NFCE_ST_Cst", QStringLiteral("500")},
+                      {"tributos_nacionais", percent(1345)},
+                      {"NFCe_Servicos_forma", 0},
+                      {"NFCe_NCM_Servicos", QStringLiteral("00000000")},
+                      {"NFCe_Despesas_forma", 0},
+                      {"NFCe_NCM_Despesas", QStringLiteral("00000000")},
+                      {"NFCe_pag_igual_prod_os", false},
+                      {"aliqfixasreformatrib2026", false}});
+}
+
 // --- Payment methods and plans ----------------------------------------------------------------------
 
-// NFC-e payment types (tPag).
+// The method's payment kind for the NFC-e (formas.forma_nfe_nfce): the program's own index, which the
+// assembly turns into the document's tPag (0 → 01 cash, 1 → 02 cheque, … 11 → 17 PIX, 12 → 05 store credit).
 enum NfcePayment {
-    Dinheiro = 1,
-    Cheque = 2,
-    CartaoCredito = 3,
-    CartaoDebito = 4,
-    CreditoLoja = 5,
-    ValeAlimentacao = 10,
-    ValeRefeicao = 11,
-    Pix = 17,
-    Outros = 99,
+    Dinheiro = 0,
+    Cheque = 1,
+    CartaoCredito = 2,
+    CartaoDebito = 3,
+    ValeAlimentacao = 5,
+    ValeRefeicao = 6,
+    Outros = 10,
+    Pix = 11,
+    CreditoLoja = 12,
 };
 
 Status fillPayments(Database& db) {
@@ -1186,7 +1213,7 @@ Status fillDemoData(Database& banco, const QDate& today) {
     {
         store::Transaction tx(banco);
         if (!tx.status().ok()) return tx.status();
-        for (auto step : {fillShop, fillOperators, fillPayments}) {
+        for (auto step : {fillShop, fillFiscal, fillOperators, fillPayments}) {
             if (auto s = step(banco); !s) return s;
         }
         if (auto s = fillCustomers(banco, today); !s) return s;

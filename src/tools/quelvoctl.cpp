@@ -5,6 +5,7 @@
 #include "store/tdm.h"
 #include "tools/cities_loader.h"
 #include "tools/demo_data.h"
+#include "tools/fileservice.h"
 #include "tools/workdir.h"
 
 #include <QCoreApplication>
@@ -32,7 +33,9 @@ int usage() {
              "  quelvoctl upgrade DIR               cria ou atualiza as tabelas dos dois bancos\n"
              "  quelvoctl senha DIR USUARIO         define a senha do operador (lida da entrada padrão)\n"
              "  quelvoctl contadores DIR            mostra os contadores da loja\n"
-             "  quelvoctl catalogo DIR N [--seed S] acrescenta N produtos gerados (para medições)\n";
+             "  quelvoctl catalogo DIR N [--seed S] acrescenta N produtos gerados (para medições)\n"
+             "  quelvoctl arquivos PASTA [--porta N] [--endereco IP]\n"
+             "                                      serviço de arquivos da loja sobre a pasta de dados\n";
     return 2;
 }
 
@@ -189,6 +192,23 @@ int cmdCatalogo(const QStringList& args, const QString& dir) {
     return 0;
 }
 
+// The store's file service over the data folder `dir`, until the process is stopped.
+int cmdArquivos(const QStringList& args, const QString& dir) {
+    bool ok = false;
+    const uint porta = option(args, QStringLiteral("--porta"), QStringLiteral("12003")).toUInt(&ok);
+    if (!ok || porta > 65535)
+        return usage();
+    const QHostAddress endereco(option(args, QStringLiteral("--endereco"), QStringLiteral("0.0.0.0")));
+    if (endereco.isNull())
+        return usage();
+    tools::ServicoArquivos servico(dir);
+    if (auto s = servico.escuta(endereco, quint16(porta)); !s)
+        return report(s);
+    out() << "Serviço de arquivos em " << endereco.toString() << ':' << servico.porta() << " sobre "
+          << QDir(dir).absolutePath() << Qt::endl;
+    return QCoreApplication::exec();
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -215,5 +235,7 @@ int main(int argc, char** argv) {
         return cmdContadores(dir);
     if (cmd == u"catalogo")
         return cmdCatalogo(args, dir);
+    if (cmd == u"arquivos")
+        return cmdArquivos(args, dir);
     return usage();
 }

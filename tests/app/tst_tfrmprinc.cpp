@@ -169,6 +169,7 @@ private slots:
     void init();
     void vende_data();
     void vende();
+    void leitorDeCodigos();
     void apagaLinha_data();
     void apagaLinha();
     void limpaVenda();
@@ -250,6 +251,51 @@ void TestTfrmprinc::vende() {
     // The entry row is ready for the next item.
     QCOMPARE(t.ref()->text(), QString());
     QCOMPARE(t.w("edtqtde")->text(), QStringLiteral("1,000"));
+}
+
+// A scanner types each code and Enter into whatever has the focus, one code right after the other: in
+// quick mode every code becomes a line and none of its characters lands in the next one.
+void TestTfrmprinc::leitorDeCodigos() {
+    LOJA_PRONTA();
+    Terminal t(m_loja->pasta());
+    QVERIFY(t.ctx->dblocal().execute(QStringLiteral("UPDATE path SET ZV_formaoperacao=1")));
+    QVERIFY(t.entra());
+    auto produtos = t.ctx->banco().rows(
+        QStringLiteral("SELECT codigo, barra, venda FROM produtos WHERE barra IS NOT NULL AND barra<>'' AND "
+                       "balanca IS NOT TRUE AND apagado IS NOT TRUE AND ref NOT LIKE 'KIT%' ORDER BY codigo"));
+    QVERIFY(produtos);
+    QVERIFY(produtos.value().size() >= 10);
+    constexpr int Leituras = 50;
+    QList<qint64> codigos;
+    Decimal esperado;
+    const QStringList avisos = t.dialogs.mensagens;
+    for (int i = 0; i < Leituras; ++i) {
+        const store::Row& p = produtos.value().at(i % produtos.value().size());
+        const QString barra = p.text(QStringLiteral("barra"));
+        QVERIFY(!barra.startsWith(u'2'));
+        codigos << p.integer(QStringLiteral("codigo"));
+        esperado = esperado + p.decimal(QStringLiteral("venda"));
+        QWidget* foco = QApplication::focusWidget();
+        QVERIFY(foco);
+        QTest::keyClicks(foco, barra);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter);
+    }
+    QCoreApplication::processEvents();
+
+    const auto linhas = terminal::linhasDaVenda(t.ctx->dblocal()).value();
+    QCOMPARE(linhas.size(), Leituras);
+    QList<qint64> vendidos;
+    for (const store::Row& l : linhas) {
+        vendidos << l.integer(QStringLiteral("codigo"));
+        QCOMPARE(l.decimal(QStringLiteral("qtde")), Decimal(1));
+    }
+    QCOMPARE(vendidos, codigos);
+    QCOMPARE(t.dialogs.mensagens, avisos);
+    QCOMPARE(t.grade()->model()->rowCount(), Leituras);
+    QCOMPARE(t.ctx->venda().Venda_Total_Liquido, esperado);
+    QCOMPARE(t.w("edtpgto")->text(), terminal::textoValor(esperado));
+    QCOMPARE(t.ref()->text(), QString());
+    QCOMPARE(QApplication::focusWidget(), t.ref());
 }
 
 void TestTfrmprinc::apagaLinha_data() {

@@ -20,7 +20,9 @@
 namespace quelvo::test {
 
 // The reference data shared by the project (schemas, samples): ../shared next to the repository.
-inline QString pastaCompartilhada() { return QStringLiteral(QUELVO_SHARED_DIR); }
+inline QString pastaCompartilhada() {
+    return QStringLiteral(QUELVO_SHARED_DIR);
+}
 inline QString pastaEsquemas() {
     return pastaCompartilhada() + QStringLiteral("/fiscal/schemas/PL_010b_NT2025_002_v1.30");
 }
@@ -34,8 +36,8 @@ inline const QString CnpjLoja = QStringLiteral("41827365000171");
 inline const QString CscTeste = QStringLiteral("CSC0TESTE0HOMOLOGACAO0123456789A");
 
 // One row for a table, its columns given as constants of the test.
-inline bool insere(store::Database& db, const char* tabela, const QList<std::pair<const char*, QVariant>>& campos,
-                   QString* why = nullptr) {
+inline bool insere(store::Database& db, const char* tabela,
+                   const QList<std::pair<const char*, QVariant>>& campos, QString* why = nullptr) {
     QStringList nomes;
     QStringList marcas;
     QVariantList valores;
@@ -47,12 +49,13 @@ inline bool insere(store::Database& db, const char* tabela, const QList<std::pai
     auto s = db.execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                             .arg(QString::fromLatin1(tabela), nomes.join(u','), marcas.join(u',')),
                         valores);
-    if (!s && why)
-        *why = s.error();
+    if (!s && why) *why = s.error();
     return s.ok();
 }
 
-inline QVariant dec(const char* valor) { return QString::fromLatin1(valor); }
+inline QVariant dec(const char* valor) {
+    return QString::fromLatin1(valor);
+}
 
 class LojaFiscal {
     // First made, last gone: the terminal's connections close before its database is dropped.
@@ -89,11 +92,13 @@ public:
             *why = tdm.error();
             return false;
         }
-        ctx = std::make_unique<TerminalContext>(std::move(tdm.value()), clock, dialogs,
-                                                TerminalIdentity{QStringLiteral("caixa-01"), QStringLiteral("10.0.0.7")});
+        ctx = std::make_unique<TerminalContext>(
+            std::move(tdm.value()), clock, dialogs,
+            TerminalIdentity{QStringLiteral("caixa-01"), QStringLiteral("10.0.0.7")});
         if (auto s = ctx->dblocal().execute(
-                QStringLiteral("UPDATE path SET tipo_certificado=1,Pasta_arquivo_PFX=?,Senha_Certificado_PFX=?,"
-                               "NFe_Pasta_Schemas=?,pix_psp_atual=2"),
+                QStringLiteral(
+                    "UPDATE path SET tipo_certificado=1,Pasta_arquivo_PFX=?,Senha_Certificado_PFX=?,"
+                    "NFe_Pasta_Schemas=?,pix_psp_atual=2"),
                 {certs.pfxLegado, certs.senha, pastaEsquemas()});
             !s) {
             *why = s.error();
@@ -102,13 +107,15 @@ public:
         return semeia(why);
     }
 
+    // Whether the store could not be made because PostgreSQL is not there (the test is skipped then).
+    bool semServidor() const { return m_pg && !m_pg->ok(); }
     store::Database& banco() { return ctx->banco(); }
     QString dir() const { return m_dir.path(); }
 
     // A recorded sale: its row, then its lines with the helpers below.
-    bool venda(qint64 numero, qint64 cliente, const char* produtos, const char* total, const char* desconto = "0",
-               const char* arredondamento = "0", const char* servicos = "0", const char* encargos = "0",
-               const char* frete = "0", qint64 atendente = 5) {
+    bool venda(qint64 numero, qint64 cliente, const char* produtos, const char* total,
+               const char* desconto = "0", const char* arredondamento = "0", const char* servicos = "0",
+               const char* encargos = "0", const char* frete = "0", qint64 atendente = 5) {
         return insere(banco(), "cupom",
                       {{"numero", numero},
                        {"data", QDate(2026, 3, 10)},
@@ -141,14 +148,15 @@ public:
     // A settlement line; `extras` adds the electronic payment's fields.
     bool pagamento(qint64 numero, int posicao, const QString& forma, const char* valor,
                    const QList<std::pair<const char*, QVariant>>& extras = {}) {
-        QList<std::pair<const char*, QVariant>> campos = {
-            {"numero", numero},
-            {"dup", QStringLiteral("514%1%2").arg(numero, 7, 10, QLatin1Char('0')).arg(posicao, 2, 10, QLatin1Char('0'))},
-            {"venc", QDate(2026, 3, 10)},
-            {"valor", dec(valor)},
-            {"forma", forma},
-            {"pgto", true},
-            {"tpIntegra", 0}};
+        QList<std::pair<const char*, QVariant>> campos = {{"numero", numero},
+                                                          {"dup", QStringLiteral("514%1%2")
+                                                                      .arg(numero, 7, 10, QLatin1Char('0'))
+                                                                      .arg(posicao, 2, 10, QLatin1Char('0'))},
+                                                          {"venc", QDate(2026, 3, 10)},
+                                                          {"valor", dec(valor)},
+                                                          {"forma", forma},
+                                                          {"pgto", true},
+                                                          {"tpIntegra", 0}};
         for (const auto& e : extras) {
             bool trocado = false;
             for (auto& c : campos)
@@ -156,12 +164,12 @@ public:
                     c.second = e.second;
                     trocado = true;
                 }
-            if (!trocado)
-                campos << e;
+            if (!trocado) campos << e;
         }
         return insere(banco(), "cupom2", campos);
     }
-    bool servico(qint64 numero, qint64 codigo, const QString& descricao, const char* qtde, const char* valor) {
+    bool servico(qint64 numero, qint64 codigo, const QString& descricao, const char* qtde,
+                 const char* valor) {
         return insere(banco(), "cupom3",
                       {{"numero", numero},
                        {"codigo", codigo},
@@ -267,7 +275,7 @@ private:
                    why) &&
             produto(1, "ARZ5", "ARROZ TIPO 1 5KG", "PC", "7891000100011", "10063021", {}, why) &&
             produto(2, "", "REFRIGERANTE COLA 2L", "UN", "7891000100028", "22021000",
-                    {{"CEST", QStringLiteral("03.007.00")},
+                    {{"CEST", QStringLiteral("0300700")},
                      {"vBCSTRet", dec("6.50")},
                      {"vICMSSTRet", dec("1.17")},
                      {"pST", dec("18")}},
@@ -313,8 +321,9 @@ private:
                     {"aliqredcbs", dec("60")},
                     {"aliqdifcbs", dec("10")}},
                    why) &&
-            forma("DINHEIRO", 0, 0, why) && forma("CARTAO CREDITO", 2, 2, why) && forma("CARTAO DEBITO", 3, 2, why) &&
-            forma("PIX", 11, 9, why) && forma("PIX MAQUININHA", 11, 0, why) && forma("VALE DA CASA", -1, 0, why);
+            forma("DINHEIRO", 0, 0, why) && forma("CARTAO CREDITO", 2, 2, why) &&
+            forma("CARTAO DEBITO", 3, 2, why) && forma("PIX", 11, 9, why) &&
+            forma("PIX MAQUININHA", 11, 0, why) && forma("VALE DA CASA", -1, 0, why);
         return ok;
     }
 
@@ -330,10 +339,10 @@ private:
         return insere(banco(), "produtos", extras, why);
     }
     bool forma(const char* descricao, int tipo, int evento, QString* why) {
-        return insere(banco(), "formas",
-                      {{"descricao", QString::fromUtf8(descricao)}, {"forma_nfe_nfce", tipo}, {"evento", evento}}, why);
+        return insere(
+            banco(), "formas",
+            {{"descricao", QString::fromUtf8(descricao)}, {"forma_nfe_nfce", tipo}, {"evento", evento}}, why);
     }
-
 };
 
 } // namespace quelvo::test

@@ -24,8 +24,8 @@ struct Libera {
 };
 
 // A self-signed certificate of `nome` valid between the two moments ("YYYYMMDDHHMMSSZ").
-std::unique_ptr<X509, Libera> certificado(EVP_PKEY* chave, const QString& nome, const char* de, const char* ate,
-                                          long serie) {
+std::unique_ptr<X509, Libera> certificado(EVP_PKEY* chave, const QString& nome, const char* de,
+                                          const char* ate, long serie) {
     std::unique_ptr<X509, Libera> c(X509_new());
     X509_set_version(c.get(), 2);
     ASN1_INTEGER_set(X509_get_serialNumber(c.get()), serie);
@@ -34,39 +34,36 @@ std::unique_ptr<X509, Libera> certificado(EVP_PKEY* chave, const QString& nome, 
     X509_set_pubkey(c.get(), chave);
     X509_NAME* n = X509_get_subject_name(c.get());
     X509_NAME_add_entry_by_txt(n, "C", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("BR"), -1, -1, 0);
-    X509_NAME_add_entry_by_txt(n, "O", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("ICP-Brasil"), -1, -1,
-                               0);
-    const QByteArray cn = nome.toUtf8();
-    X509_NAME_add_entry_by_txt(n, "CN", MBSTRING_UTF8, reinterpret_cast<const unsigned char*>(cn.constData()), -1,
+    X509_NAME_add_entry_by_txt(n, "O", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("ICP-Brasil"), -1,
                                -1, 0);
+    const QByteArray cn = nome.toUtf8();
+    X509_NAME_add_entry_by_txt(n, "CN", MBSTRING_UTF8, reinterpret_cast<const unsigned char*>(cn.constData()),
+                               -1, -1, 0);
     X509_set_issuer_name(c.get(), n);
-    if (X509_sign(c.get(), chave, EVP_sha256()) <= 0)
-        return nullptr;
+    if (X509_sign(c.get(), chave, EVP_sha256()) <= 0) return nullptr;
     return c;
 }
 
 bool gravaPem(const QString& arquivo, X509* cert, EVP_PKEY* chave) {
     std::unique_ptr<BIO, Libera> b(BIO_new_file(QFile::encodeName(arquivo).constData(), "w"));
-    if (!b)
-        return false;
-    if (cert)
-        return PEM_write_bio_X509(b.get(), cert) == 1;
+    if (!b) return false;
+    if (cert) return PEM_write_bio_X509(b.get(), cert) == 1;
     return PEM_write_bio_PrivateKey(b.get(), chave, nullptr, nullptr, 0, nullptr, nullptr) == 1;
 }
 
 // `openssl pkcs12 -export`, the password through the environment.
-bool exporta(const QString& chave, const QString& cert, const QString& saida, const QString& senha, bool legado,
-             QString* why) {
+bool exporta(const QString& chave, const QString& cert, const QString& saida, const QString& senha,
+             bool legado, QString* why) {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QUELVO_PFX_SENHA"), senha);
     p.setProcessEnvironment(env);
-    QStringList args = {QStringLiteral("pkcs12"),  QStringLiteral("-export"), QStringLiteral("-inkey"),
-                        chave,                     QStringLiteral("-in"),     cert,
-                        QStringLiteral("-passout"), QStringLiteral("env:QUELVO_PFX_SENHA"), QStringLiteral("-out"),
-                        saida};
-    if (legado)
-        args << QStringLiteral("-legacy");
+    QStringList args = {QStringLiteral("pkcs12"),   QStringLiteral("-export"),
+                        QStringLiteral("-inkey"),   chave,
+                        QStringLiteral("-in"),      cert,
+                        QStringLiteral("-passout"), QStringLiteral("env:QUELVO_PFX_SENHA"),
+                        QStringLiteral("-out"),     saida};
+    if (legado) args << QStringLiteral("-legacy");
     p.start(QStringLiteral("openssl"), args);
     if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
         *why = QStringLiteral("openssl pkcs12 falhou: ") + QString::fromLocal8Bit(p.readAllStandardError());
@@ -102,8 +99,8 @@ bool geraCertificados(const QString& pasta, const QString& cnpj, CertificadosDeT
          "20400101000000Z", &out->pfx},
         {"vencido", QStringLiteral("VILA AURORA COMERCIO DE ALIMENTOS LTDA:") + cnpj, "20190101000000Z",
          "20210630120000Z", &out->pfxVencido},
-        {"outro", QStringLiteral("OUTRA EMPRESA QUALQUER LTDA:27490513000184"), "20200101000000Z", "20400101000000Z",
-         &out->pfxOutroCnpj},
+        {"outro", QStringLiteral("OUTRA EMPRESA QUALQUER LTDA:27490513000184"), "20200101000000Z",
+         "20400101000000Z", &out->pfxOutroCnpj},
     };
     long serie = 1;
     for (const Feito& f : feitos) {
@@ -114,13 +111,11 @@ bool geraCertificados(const QString& pasta, const QString& cnpj, CertificadosDeT
             return false;
         }
         *f.pfx = d.filePath(QString::fromLatin1(f.nome) + QStringLiteral(".pfx"));
-        if (!exporta(chavePem, pem, *f.pfx, out->senha, false, why))
-            return false;
+        if (!exporta(chavePem, pem, *f.pfx, out->senha, false, why)) return false;
         if (QLatin1StringView(f.nome) == QLatin1StringView("valido")) {
             out->certPem = pem;
             out->pfxLegado = d.filePath(QStringLiteral("valido-legado.pfx"));
-            if (!exporta(chavePem, pem, out->pfxLegado, out->senha, true, why))
-                return false;
+            if (!exporta(chavePem, pem, out->pfxLegado, out->senha, true, why)) return false;
         }
     }
     // The key was needed only to make the files; the valid certificate is exported a second time, legacy.

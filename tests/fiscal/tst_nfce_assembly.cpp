@@ -27,8 +27,12 @@ QByteArray indentado(const QByteArray& xml) {
     w.setAutoFormattingIndent(1);
     while (!r.atEnd()) {
         switch (r.readNext()) {
-        case QXmlStreamReader::StartDocument: w.writeStartDocument(); break;
-        case QXmlStreamReader::EndDocument: w.writeEndDocument(); break;
+        case QXmlStreamReader::StartDocument:
+            w.writeStartDocument();
+            break;
+        case QXmlStreamReader::EndDocument:
+            w.writeEndDocument();
+            break;
         case QXmlStreamReader::StartElement:
             w.writeStartElement(r.name().toString());
             for (const QXmlStreamNamespaceDeclaration& ns : r.namespaceDeclarations())
@@ -36,12 +40,14 @@ QByteArray indentado(const QByteArray& xml) {
             for (const QXmlStreamAttribute& a : r.attributes())
                 w.writeAttribute(a.qualifiedName().toString(), a.value().toString());
             break;
-        case QXmlStreamReader::EndElement: w.writeEndElement(); break;
-        case QXmlStreamReader::Characters:
-            if (!r.isWhitespace())
-                w.writeCharacters(r.text().toString());
+        case QXmlStreamReader::EndElement:
+            w.writeEndElement();
             break;
-        default: break;
+        case QXmlStreamReader::Characters:
+            if (!r.isWhitespace()) w.writeCharacters(r.text().toString());
+            break;
+        default:
+            break;
         }
     }
     return saida;
@@ -82,6 +88,7 @@ private slots:
     void numberDrawnAndKeyKept();
     void invalidFieldIsNamed();
     void offlineContingencyQrCode();
+    void taxDataPrecedence();
 
 private:
     // A shop on `engine`; null (test skipped) when the engine is not available.
@@ -104,9 +111,12 @@ private:
 
 void TestNfceAssembly::initTestCase() {
     if (!QFileInfo::exists(test::pastaEsquemas()))
-        QSKIP(qPrintable(QStringLiteral("The shared fiscal reference folder is missing: %1").arg(test::pastaEsquemas())));
-    QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("xmlsec1")).isEmpty(), "xmlsec1 is not installed");
-    QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("xmllint")).isEmpty(), "xmllint is not installed");
+        QSKIP(qPrintable(
+            QStringLiteral("The shared fiscal reference folder is missing: %1").arg(test::pastaEsquemas())));
+    QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("xmlsec1")).isEmpty(),
+             "xmlsec1 is not installed");
+    QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("xmllint")).isEmpty(),
+             "xmllint is not installed");
     QString why;
     QVERIFY2(test::geraCertificados(m_pasta.path(), test::CnpjLoja, &m_certs, &why), qPrintable(why));
     m_xml = std::make_unique<ServicosXml>();
@@ -117,9 +127,7 @@ std::unique_ptr<test::LojaFiscal> TestNfceAssembly::loja(const QString& engine) 
     auto l = std::make_unique<test::LojaFiscal>();
     QString why;
     if (!l->prepara(engine, m_certs, &why)) {
-        if (engine == u"sqlite")
-            qFatal("the shop could not be prepared: %s", qPrintable(why));
-        qWarning("%s", qPrintable(why));
+        if (!l->semServidor()) qFatal("the shop could not be prepared: %s", qPrintable(why));
         return nullptr;
     }
     return l;
@@ -132,11 +140,11 @@ void TestNfceAssembly::confereAssinatura(const QByteArray& xml, const QString& n
     f.write(xml);
     f.close();
     int codigo = 0;
-    const QString saida = rodaProcesso(
-        QStringLiteral("xmlsec1"),
-        {QStringLiteral("--verify"), QStringLiteral("--trusted-pem"), m_certs.certPem, QStringLiteral("--id-attr:Id"),
-         QStringLiteral("http://www.portalfiscal.inf.br/nfe:infNFe"), arquivo},
-        &codigo);
+    const QString saida = rodaProcesso(QStringLiteral("xmlsec1"),
+                                       {QStringLiteral("--verify"), QStringLiteral("--trusted-pem"),
+                                        m_certs.certPem, QStringLiteral("--id-attr:Id"),
+                                        QStringLiteral("http://www.portalfiscal.inf.br/nfe:infNFe"), arquivo},
+                                       &codigo);
     QVERIFY2(codigo == 0, qPrintable(saida));
 }
 
@@ -147,11 +155,10 @@ void TestNfceAssembly::confereEsquema(const QByteArray& xml, const QString& nome
     f.write(xml);
     f.close();
     int codigo = 0;
-    const QString saida = rodaProcesso(
-        QStringLiteral("xmllint"),
-        {QStringLiteral("--noout"), QStringLiteral("--schema"), test::pastaEsquemas() + QStringLiteral("/nfe_v4.00.xsd"),
-         arquivo},
-        &codigo);
+    const QString saida = rodaProcesso(QStringLiteral("xmllint"),
+                                       {QStringLiteral("--noout"), QStringLiteral("--schema"),
+                                        test::pastaEsquemas() + QStringLiteral("/nfe_v4.00.xsd"), arquivo},
+                                       &codigo);
     QVERIFY2(codigo == 0, qPrintable(saida));
 }
 
@@ -163,8 +170,10 @@ void TestNfceAssembly::goldenDocuments_data() {
     QTest::newRow("cash pg") << QStringLiteral("pg") << QStringLiteral("dinheiro") << qint64(101);
     QTest::newRow("card") << QStringLiteral("sqlite") << QStringLiteral("cartao") << qint64(102);
     QTest::newRow("pix") << QStringLiteral("sqlite") << QStringLiteral("pix") << qint64(103);
-    QTest::newRow("consumer cpf") << QStringLiteral("sqlite") << QStringLiteral("consumidor_cpf") << qint64(104);
-    QTest::newRow("no consumer") << QStringLiteral("sqlite") << QStringLiteral("sem_consumidor") << qint64(105);
+    QTest::newRow("consumer cpf") << QStringLiteral("sqlite") << QStringLiteral("consumidor_cpf")
+                                  << qint64(104);
+    QTest::newRow("no consumer") << QStringLiteral("sqlite") << QStringLiteral("sem_consumidor")
+                                 << qint64(105);
     QTest::newRow("service line") << QStringLiteral("sqlite") << QStringLiteral("servico") << qint64(106);
     QTest::newRow("delivery") << QStringLiteral("sqlite") << QStringLiteral("entrega") << qint64(107);
     QTest::newRow("discount") << QStringLiteral("sqlite") << QStringLiteral("desconto") << qint64(108);
@@ -196,12 +205,14 @@ void TestNfceAssembly::goldenDocuments() {
     case 103: // an integrated PIX and one of a plain terminal; a weighed item
         ok = l->venda(103, 1, "31.53", "31.53") && l->item(103, 1, 4, "0.735", "42.90") &&
              l->pagamento(103, 1, QStringLiteral("PIX"), "20.00",
-                          {{"tpIntegra", 1}, {"evento", 9}, {"NSU", QStringLiteral("E18236120202603101430s0A1B2C3D4E5")}}) &&
+                          {{"tpIntegra", 1},
+                           {"evento", 9},
+                           {"NSU", QStringLiteral("E18236120202603101430s0A1B2C3D4E5")}}) &&
              l->pagamento(103, 2, QStringLiteral("PIX MAQUININHA"), "11.53", {{"tpIntegra", 2}});
         break;
     case 104: // a registered consumer with CPF and address; an identifier; a seller who is not the attendant
-        ok = l->venda(104, 2, "25.90", "25.90", "0", "0", "0", "0", "0", 1) && l->item(104, 1, 1, "1", "25.90") &&
-             l->pagamento(104, 1, QStringLiteral("DINHEIRO"), "25.90") &&
+        ok = l->venda(104, 2, "25.90", "25.90", "0", "0", "0", "0", "0", 1) &&
+             l->item(104, 1, 1, "1", "25.90") && l->pagamento(104, 1, QStringLiteral("DINHEIRO"), "25.90") &&
              test::insere(l->banco(), "cupom9",
                           {{"numero", 104},
                            {"id1", QStringLiteral("ABC1D23")},
@@ -217,16 +228,19 @@ void TestNfceAssembly::goldenDocuments() {
              l->pagamento(106, 1, QStringLiteral("DINHEIRO"), "55.90");
         break;
     case 107: // home delivery with freight and charges
-        ok = l->venda(107, 2, "53.94", "63.44", "0", "0", "0", "2.00", "7.50") && l->item(107, 1, 2, "6", "8.99") &&
-             l->entrega(107, 2) && l->pagamento(107, 1, QStringLiteral("DINHEIRO"), "63.44");
+        ok = l->venda(107, 2, "53.94", "63.44", "0", "0", "0", "2.00", "7.50") &&
+             l->item(107, 1, 2, "6", "8.99") && l->entrega(107, 2) &&
+             l->pagamento(107, 1, QStringLiteral("DINHEIRO"), "63.44");
         break;
     case 108: // item discounts in percent and a general discount on the total; a debit card outside TEF
         ok = l->venda(108, 1, "105.80", "97.57", "7.88", "0.35") && l->item(108, 1, 1, "2", "25.90", "10") &&
-             l->item(108, 2, 5, "1", "54.00", "5") && l->pagamento(108, 1, QStringLiteral("CARTAO DEBITO"), "97.57");
+             l->item(108, 2, 5, "1", "54.00", "5") &&
+             l->pagamento(108, 1, QStringLiteral("CARTAO DEBITO"), "97.57");
         break;
-    case 109: // the tax reform's groups (IBS/CBS, with IS, reduction and deferral on the beer)
-        ok = l->configura("aliqfixasreformatrib2026", true) && l->venda(109, 1, "79.90", "79.90") &&
-             l->item(109, 1, 1, "1", "25.90") && l->item(109, 2, 5, "1", "54.00") &&
+    case 109: // the tax reform's groups (IBS/CBS on the rice's value less its discount in money; IS,
+              // reduction and deferral on the beer)
+        ok = l->configura("aliqfixasreformatrib2026", true) && l->venda(109, 1, "79.90", "77.31", "2.59") &&
+             l->item(109, 1, 1, "1", "25.90", "10") && l->item(109, 2, 5, "1", "54.00") &&
              l->pagamento(109, 1, QStringLiteral("DINHEIRO"), "80.00");
         break;
     }
@@ -234,7 +248,10 @@ void TestNfceAssembly::goldenDocuments() {
 
     auto r = montanfce(*l->ctx, venda, opcoes(venda));
     QVERIFY2(r.ok(), qPrintable(r.error()));
-    QCOMPARE(l->banco().scalar(QStringLiteral("SELECT nfce_numero FROM cupom WHERE numero=?"), {venda}).value().toLongLong(),
+    QCOMPARE(l->banco()
+                 .scalar(QStringLiteral("SELECT nfce_numero FROM cupom WHERE numero=?"), {venda})
+                 .value()
+                 .toLongLong(),
              venda);
     QVERIFY(chavevalida(r->chave));
     QVERIFY(r->xml.contains("<infNFeSupl><qrCode>https://www.homologacao.nfce.fazenda.sp.gov.br/qrcode?p=" +
@@ -257,8 +274,7 @@ void TestNfceAssembly::goldenDocuments() {
     if (atual != esperado) {
         const QString fora = QDir(m_pasta.path()).filePath(nome + QStringLiteral(".actual.xml"));
         QFile a(fora);
-        if (a.open(QIODevice::WriteOnly))
-            a.write(atual);
+        if (a.open(QIODevice::WriteOnly)) a.write(atual);
         QFAIL(qPrintable(QStringLiteral("%1 differs from %2").arg(fora, golden)));
     }
 
@@ -275,7 +291,8 @@ void TestNfceAssembly::productMissingFromRegister() {
     QVERIFY2(r.error().contains(u"produto 77") && r.error().contains(u"cadastro"), qPrintable(r.error()));
     // Refused before any number was spent.
     QCOMPARE(l->banco().scalar(QStringLiteral("SELECT numero_nfce FROM sistema")).value().toLongLong(), 0);
-    QVERIFY(l->banco().scalar(QStringLiteral("SELECT nfce_numero FROM cupom WHERE numero=201")).value().isNull());
+    QVERIFY(
+        l->banco().scalar(QStringLiteral("SELECT nfce_numero FROM cupom WHERE numero=201")).value().isNull());
 }
 
 void TestNfceAssembly::paymentsAgainstTotal_data() {
@@ -344,8 +361,9 @@ void TestNfceAssembly::consumerIdentification() {
     auto r = montanfce(*l->ctx, 204, o);
     QVERIFY2(r.ok(), qPrintable(r.error()));
     QCOMPARE(perguntas, 1);
-    QVERIFY(r->xml.contains("<dest><CPF>52998224725</CPF><xNome>NF-E EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR "
-                            "FISCAL</xNome><indIEDest>9</indIEDest></dest>"));
+    QVERIFY(r->xml.contains(
+        "<dest><CPF>52998224725</CPF><xNome>NF-E EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR "
+        "FISCAL</xNome><indIEDest>9</indIEDest></dest>"));
 
     o.documentoConsumidor = [] { return QStringLiteral("111.222.333-44"); };
     auto invalido = montanfce(*l->ctx, 204, o);
@@ -389,11 +407,15 @@ void TestNfceAssembly::numberDrawnAndKeyKept() {
     QVERIFY(l->banco().execute(QStringLiteral("UPDATE sistema SET numero_nfce=41")).ok());
     OpcoesNFCe o = opcoes(0);
     o.geradorCodigo = {}; // the system's random code
+    o.servicos = nullptr; // the call starts its own XML services while the test's are alive
     auto r = montanfce(*l->ctx, 207, o);
     QVERIFY2(r.ok(), qPrintable(r.error()));
     QCOMPARE(r->nNF, 42);
     QCOMPARE(l->banco().scalar(QStringLiteral("SELECT numero_nfce FROM sistema")).value().toLongLong(), 42);
-    QCOMPARE(l->banco().scalar(QStringLiteral("SELECT nfce_numero FROM cupom WHERE numero=207")).value().toLongLong(),
+    QCOMPARE(l->banco()
+                 .scalar(QStringLiteral("SELECT nfce_numero FROM cupom WHERE numero=207"))
+                 .value()
+                 .toLongLong(),
              42);
     const QString cNF = codigodachave(r->chave);
     QVERIFY(codigonumericovalido(cNF, 42, 207));
@@ -436,14 +458,49 @@ void TestNfceAssembly::offlineContingencyQrCode() {
     QCOMPARE(r->tpEmis, 9);
     QCOMPARE(r->chave.mid(34, 1), QStringLiteral("9"));
     QVERIFY(r->xml.contains("<tpEmis>9</tpEmis>"));
-    QVERIFY(r->xml.contains("<dhCont>2026-03-10T14:20:00-03:00</dhCont><xJust>FALHA NA COMUNICACAO COM A SEFAZ</xJust>"));
+    QVERIFY(r->xml.contains(
+        "<dhCont>2026-03-10T14:20:00-03:00</dhCont><xJust>FALHA NA COMUNICACAO COM A SEFAZ</xJust>"));
     // Day, total and the signature's digest in the QR code, hashed with the CSC.
     const QString parametros = r->chave + QStringLiteral("|2|2|10|25.90|") +
                                QString::fromLatin1(r->digestValue.toLatin1().toHex()) + QStringLiteral("|1");
-    QCOMPARE(r->urlQrCode, QStringLiteral("https://www.homologacao.nfce.fazenda.sp.gov.br/qrcode?p=") + parametros +
-                               u'|' + hashqrcode(parametros, test::CscTeste));
+    QCOMPARE(r->urlQrCode, QStringLiteral("https://www.homologacao.nfce.fazenda.sp.gov.br/qrcode?p=") +
+                               parametros + u'|' + hashqrcode(parametros, test::CscTeste));
     QCOMPARE(tag(r->xml, "DigestValue"), r->digestValue);
     confereAssinatura(r->xml, QStringLiteral("contingencia"));
+}
+
+void TestNfceAssembly::taxDataPrecedence() {
+    auto l = loja();
+    auto cfg = carregaconfignf(l->banco());
+    QVERIFY(cfg.ok());
+    // The soft drink: the ST defaults (it has a CEST), then its classification, then its own values.
+    QVERIFY(l->banco()
+                .execute(QStringLiteral(
+                    "UPDATE produtos SET cstpis_cofins='49',CFOP='403',pis=1.65 WHERE codigo=2"))
+                .ok());
+    auto produto = dadosncm(l->banco(), cfg.value(), QStringLiteral("2"));
+    QVERIFY2(produto.ok(), qPrintable(produto.error()));
+    QCOMPARE(produto->NCM, QStringLiteral("22021000"));
+    QCOMPARE(produto->CEST, QStringLiteral("0300700"));
+    QCOMPARE(produto->ICMS_CST_CSOSN, QStringLiteral("500")); // the classification's, equal to the ST default
+    QCOMPARE(produto->CST_PIS_COFINS, QStringLiteral("49"));  // the product's, over the classification's 04
+    QCOMPARE(produto->CFOP, QStringLiteral("403"));           // the product's, over the ST default 405
+    QCOMPARE(produto->aliquota_PIS, Decimal::fromUnits(1'650'000));
+    QCOMPARE(produto->aliquota_ICMS, Decimal(18));
+    QCOMPARE(produto->IBPT_Total_tributos, Decimal::fromUnits(28'500'000));
+    // An NCM that is no product code: the classification over the defaults.
+    auto ncm = dadosncm(l->banco(), cfg.value(), QStringLiteral("10063021"));
+    QVERIFY(ncm.ok());
+    QCOMPARE(ncm->CFOP, QStringLiteral("102"));
+    QCOMPARE(ncm->IBPT_Total_tributos, Decimal::fromUnits(11'200'000));
+    QCOMPARE(ncm->descricao, QStringLiteral("ARROZ SEMIBRANQUEADO"));
+    // Neither: the emitter's defaults and the NCM of nothing.
+    auto nada = dadosncm(l->banco(), cfg.value(), QStringLiteral("ABC"));
+    QVERIFY(nada.ok());
+    QCOMPARE(nada->NCM, QStringLiteral("00000000"));
+    QCOMPARE(nada->CST_PIS_COFINS, QStringLiteral("07"));
+    QCOMPARE(nada->IBPT_Total_tributos, Decimal::fromUnits(12'500'000));
+    QCOMPARE(nada->IBPT_ibpt_aliq_est, Decimal::fromUnits(12'500'000));
 }
 
 QTEST_GUILESS_MAIN(TestNfceAssembly)

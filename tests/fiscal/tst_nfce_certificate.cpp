@@ -48,7 +48,8 @@ void TestNfceCertificate::loads() {
     auto c = CertificadoA1::carrega(arquivo, m_certs.senha, cnpj, test::momentoFiscal());
     QVERIFY2(c.ok(), qPrintable(c.error()));
     QCOMPARE(c.value()->cnpj(), test::CnpjLoja);
-    QCOMPARE(c.value()->titular(), QStringLiteral("VILA AURORA COMERCIO DE ALIMENTOS LTDA:") + test::CnpjLoja);
+    QCOMPARE(c.value()->titular(),
+             QStringLiteral("VILA AURORA COMERCIO DE ALIMENTOS LTDA:") + test::CnpjLoja);
     QCOMPARE(c.value()->validoAte(), QDateTime(QDate(2040, 1, 1), QTime(0, 0), Qt::UTC));
     QVERIFY(!c.value()->chavePrivadaDer().isEmpty());
     QVERIFY(!c.value()->certificadoDer().isEmpty());
@@ -58,8 +59,10 @@ void TestNfceCertificate::refusals_data() {
     QTest::addColumn<QString>("arquivo");
     QTest::addColumn<QString>("senha");
     QTest::addColumn<QString>("mensagem");
-    QTest::newRow("wrong password") << m_certs.pfxLegado << QStringLiteral("errada") << QStringLiteral("senha");
-    QTest::newRow("wrong password, modern") << m_certs.pfx << QStringLiteral("errada") << QStringLiteral("senha");
+    QTest::newRow("wrong password") << m_certs.pfxLegado << QStringLiteral("errada")
+                                    << QStringLiteral("senha");
+    QTest::newRow("wrong password, modern")
+        << m_certs.pfx << QStringLiteral("errada") << QStringLiteral("senha");
     QTest::newRow("expired") << m_certs.pfxVencido << m_certs.senha << QStringLiteral("venceu em 30/06/2021");
     QTest::newRow("another company") << m_certs.pfxOutroCnpj << m_certs.senha
                                      << QStringLiteral("CNPJ 27.490.513/0001-84, de outra empresa");
@@ -82,8 +85,8 @@ void TestNfceCertificate::configurationRefusals_data() {
     QTest::addColumn<QString>("tabela");
     QTest::addColumn<QString>("mudanca");
     QTest::addColumn<QString>("mensagem");
-    QTest::newRow("store certificate") << QStringLiteral("path") << QStringLiteral("tipo_certificado=0")
-                                       << QStringLiteral("arquivo PFX");
+    QTest::newRow("store certificate")
+        << QStringLiteral("path") << QStringLiteral("tipo_certificado=0") << QStringLiteral("arquivo PFX");
     QTest::newRow("no CSC") << QStringLiteral("confignf") << QStringLiteral("NFCE_token=''")
                             << QStringLiteral("CSC da NFC-e não está configurado");
     QTest::newRow("wrong password") << QStringLiteral("path") << QStringLiteral("Senha_Certificado_PFX='x'")

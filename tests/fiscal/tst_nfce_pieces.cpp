@@ -41,10 +41,13 @@ void TestNfcePieces::checkDigit_data() {
     // anonymised RS and BA samples carry a wrong digit (computed 9 and 8).
     QTest::newRow("SP") << QStringLiteral("35150300822602000124550010009923461099234656") << 6 << true;
     QTest::newRow("PR") << QStringLiteral("41170410422724000187650010000000071000012588") << 8 << true;
-    QTest::newRow("RS edited") << QStringLiteral("43211105730928000145650010000002401717268120") << 9 << false;
-    QTest::newRow("BA edited") << QStringLiteral("29181033657677000156650010001654399001654399") << 8 << false;
+    QTest::newRow("RS edited") << QStringLiteral("43211105730928000145650010000002401717268120") << 9
+                               << false;
+    QTest::newRow("BA edited") << QStringLiteral("29181033657677000156650010001654399001654399") << 8
+                               << false;
     // Remainders 0 and 1 give 0.
-    QTest::newRow("remainder 1") << QStringLiteral("35260341827365000171650010000001231482135706") << 6 << true;
+    QTest::newRow("remainder 1") << QStringLiteral("35260341827365000171650010000001231482135706") << 6
+                                 << true;
 }
 
 void TestNfcePieces::checkDigit() {
@@ -104,13 +107,15 @@ void TestNfcePieces::qrCodeOfTheManual_data() {
     QTest::addColumn<QString>("esperados");
     QTest::addColumn<QString>("hash");
     // The manual's CSC: "SEU-CODIGO-CSC-CONTRIBUINTE-36-CARACTERES", identifier 1, production.
-    QTest::newRow("online") << parametrosonline(QStringLiteral("28170800156225000131650110000151341562040824"),
-                                                Ambiente::Producao, QStringLiteral("000001"))
+    QTest::newRow("online") << parametrosonline(
+                                   QStringLiteral("28170800156225000131650110000151341562040824"),
+                                   Ambiente::Producao, QStringLiteral("000001"))
                             << QStringLiteral("28170800156225000131650110000151341562040824|2|1|1")
                             << QStringLiteral("DC6AE2C2B9A992BE59679AC365E29922DE6B7511");
-    QTest::newRow("offline") << parametrosoffline(QStringLiteral("28170800156225000131650110000151349562040824"),
-                                                  Ambiente::Producao, 2, Decimal::fromUnits(60'900'000),
-                                                  QStringLiteral("yzGYhUx1/XYYzksWB+fPR3Qc50c="), QStringLiteral("1"))
+    QTest::newRow("offline") << parametrosoffline(
+                                    QStringLiteral("28170800156225000131650110000151349562040824"),
+                                    Ambiente::Producao, 2, Decimal::fromUnits(60'900'000),
+                                    QStringLiteral("yzGYhUx1/XYYzksWB+fPR3Qc50c="), QStringLiteral("1"))
                              << QStringLiteral("28170800156225000131650110000151349562040824|2|1|02|60.90|"
                                                "797a4759685578312f5859597a6b7357422b6650523351633530633d|1")
                              << QStringLiteral("4615A93BB0D7C4E780F8D30EE77EDD5BA55C7D66");
@@ -139,10 +144,12 @@ void TestNfcePieces::layoutText_data() {
     QTest::addColumn<QString>("texto");
     QTest::addColumn<int>("maximo");
     QTest::addColumn<QString>("esperado");
-    QTest::newRow("blanks") << QStringLiteral("  ARROZ\tTIPO 1\n 5KG  ") << 60 << QStringLiteral("ARROZ TIPO 1 5KG");
-    QTest::newRow("Latin-1 stays") << QStringLiteral("Açúcar Cristal") << 60 << QStringLiteral("Açúcar Cristal");
-    QTest::newRow("beyond Latin-1") << QStringLiteral("Caf\u00e9 \u2014 \u0141\u00f3d\u017a \U0001F600")
-                                    << 60 << QStringLiteral("Café ódz");
+    QTest::newRow("blanks") << QStringLiteral("  ARROZ\tTIPO 1\n 5KG  ") << 60
+                            << QStringLiteral("ARROZ TIPO 1 5KG");
+    QTest::newRow("Latin-1 stays") << QStringLiteral("Açúcar Cristal") << 60
+                                   << QStringLiteral("Açúcar Cristal");
+    QTest::newRow("beyond Latin-1") << QStringLiteral("Caf\u00e9 \u2014 \u0141\u00f3d\u017a \U0001F600") << 60
+                                    << QStringLiteral("Café ódz");
     QTest::newRow("cut and trimmed") << QStringLiteral("ABC DEF") << 4 << QStringLiteral("ABC");
 }
 
@@ -158,14 +165,15 @@ void TestNfcePieces::states() {
     QVERIFY(sp);
     QCOMPARE(sp->codigo, 35);
     QCOMPARE(unidadefederada(35), sp);
-    QCOMPARE(sp->urlQrCode(Ambiente::Homologacao), QStringLiteral("https://www.homologacao.nfce.fazenda.sp.gov.br/qrcode"));
-    QCOMPARE(sp->urlChave(Ambiente::Producao), QStringLiteral("https://www.nfce.fazenda.sp.gov.br/NFCeConsultaPublica"));
+    QCOMPARE(sp->urlQrCode(Ambiente::Homologacao),
+             QStringLiteral("https://www.homologacao.nfce.fazenda.sp.gov.br/qrcode"));
+    QCOMPARE(sp->urlChave(Ambiente::Producao),
+             QStringLiteral("https://www.nfce.fazenda.sp.gov.br/NFCeConsultaPublica"));
     QVERIFY(!unidadefederada(u"XX"));
     // Every state has an address of each kind that fits the layout (urlChave: 21 to 85 characters).
     for (int codigo = 11; codigo <= 53; ++codigo) {
         const UnidadeFederada* u = unidadefederada(codigo);
-        if (!u)
-            continue;
+        if (!u) continue;
         for (Ambiente a : {Ambiente::Producao, Ambiente::Homologacao}) {
             QVERIFY2(u->urlQrCode(a).startsWith(u"http"), u->sigla);
             QVERIFY2(u->urlChave(a).size() >= 21 && u->urlChave(a).size() <= 85, u->sigla);

@@ -1,0 +1,74 @@
+// Sending NFC-e to the tax authority and everything that follows: offline contingency, the query of a
+// note whose answer was lost, later transmission of contingency notes, cancellation, inutilization of
+// numbers left without a note, and the pending-work run.
+#pragma once
+
+#include "app/modulo_fiscal.h"
+#include "fiscal/fiscal_config.h"
+#include "fiscal/nfce.h"
+#include "fiscal/sefaz.h"
+
+#include <QUrl>
+
+#include <functional>
+
+namespace quelvo {
+class TerminalContext;
+}
+
+namespace quelvo::fiscal {
+
+// What the authority says of an access key.
+enum class SituacaoChave { SemResposta, Autorizada, Cancelada, NaoEncontrada, Outra };
+
+class TransmissorNFCe {
+public:
+    // `enderecoBase`, when given, replaces the scheme, host and port of the state's addresses (a
+    // contingency authority or the tests' double); the paths stay the state's.
+    TransmissorNFCe(TerminalContext& ctx, ConfiguracaoNFCe cfg, TransporteSefaz& transporte, ServicosXml& xml,
+                    QUrl enderecoBase = {});
+
+    // Builds the same document again in offline contingency since the moment given.
+    using Remontagem = std::function<Result<NFCeMontada>(const QDateTime& contingenciaDesde)>;
+
+    // Records and sends a signed document built for recorded sale `venda`; on the way out `doc` is the
+    // document that was recorded (the contingency one when it came to that).
+    TRetorno_NFe_Sefaz transmitenfce(NFCeMontada& doc, qint64 venda, const Remontagem& remonta);
+    // The nfce.numero of the note last processed.
+    qint64 registroatual() const { return m_registro; }
+
+    bool temcomunicacao();
+    // Asks the authority about the note of record `numero` that has no protocol and records the answer.
+    SituacaoChave consultanfce(qint64 numero);
+    bool transmitecontingencia(qint64 numero);
+    bool cancelanfce(qint64 numero, const QString& motivo);
+    bool inutilizanfce(qint64 nNF);
+    // Inutilizes the numbers missing between the first and last note emitted since `desde`.
+    void inutilizalacunas(QDate desde);
+    void processapendencias();
+    // Whether contingency notes of the last four days still wait to be sent.
+    bool contingenciaspendentes();
+
+    // Shown in the terminal window's title while long work runs.
+    std::function<void(const QString&)> titulo;
+    int pausaComunicacaoMs = 100;
+
+private:
+    QUrl endereco(ServicoSefaz s) const;
+    RespostaSefaz envia(ServicoSefaz s, const QByteArray& dados);
+    SituacaoChave consultachave(const QString& chave, RetornoSefaz* ret);
+    // Sends a signed NFe; polls the batch result after a 103. The exchange's failure is in `falha`.
+    RetornoSefaz autoriza(const QByteArray& nfe, qint64 lote, RespostaSefaz* falha);
+    TRetorno_NFe_Sefaz contingencia(NFCeMontada& doc, qint64 venda, const Remontagem& remonta,
+                                    TRetorno_NFe_Sefaz ret);
+    TRetorno_NFe_Sefaz autorizada(NFCeMontada& doc, qint64 venda, const RetornoSefaz& r, TRetorno_NFe_Sefaz ret);
+
+    TerminalContext& m_ctx;
+    ConfiguracaoNFCe m_cfg;
+    TransporteSefaz& m_transporte;
+    ServicosXml& m_xml;
+    QUrl m_base;
+    qint64 m_registro = 0;
+};
+
+} // namespace quelvo::fiscal

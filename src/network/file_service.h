@@ -1,0 +1,84 @@
+// The terminal's side of the store's file service: the requests on the shared data folder, their local
+// forms for a store on this disk, and the built-in server that hands one file over during an upload.
+#pragma once
+
+#include "common/result.h"
+#include "network/http.h"
+
+#include <QHostAddress>
+#include <QString>
+
+#include <optional>
+
+namespace quelvo {
+class TerminalContext;
+}
+
+namespace quelvo::network {
+
+inline constexpr quint16 PortaServicoArquivos = 12003;
+inline constexpr quint16 PortaServidorEmbutido = 80;
+
+// Where the data folder is and how it is reached. Folders passed to the routines below are relative to
+// the data folder ("documentos", "\xml\nfce"; empty for the folder itself).
+struct ServicoArquivos {
+    bool local = true;  // the store is on this disk: files are read and written directly
+    QString pastadados; // the data folder as this machine sees it (local form)
+    QString workDir;    // the working folder; buscaarquivo copies into its "temp"
+    QString host;       // the store's server (path.hostserver); empty is this machine
+    quint16 porta = PortaServicoArquivos;
+    int tempolimite = TempoLimitePadrao;
+    quint16 portaEmbutido = PortaServidorEmbutido; // the built-in server during an upload
+
+    static ServicoArquivos doTerminal(TerminalContext& ctx);
+};
+
+// The first IPv4 address of `nome` (empty: this computer) as dotted text; empty when it has no IPv4
+// address; an error when the name does not resolve within `tempolimite` ms.
+Result<QString> ipdohost(const QString& nome, int tempolimite = TempoLimitePadrao);
+
+// Posts a request envelope to the file service and returns its answer; every failure (unresolvable
+// host, refused connection, time-out, HTTP error) is the FALHA answer.
+QString requisicaoqfx(const ServicoArquivos& s, const QString& requisicao);
+
+bool servidorativo(const ServicoArquivos& s);
+bool pastaexiste(const ServicoArquivos& s, const QString& pasta);
+// The text of a file: nothing when the file is missing, an error when it could not be read (service
+// down, read failure, refused name).
+Result<std::optional<QString>> lertextodados(const ServicoArquivos& s, const QString& pasta,
+                                             const QString& arquivo);
+// The same for readers that show what there is: empty when missing or unreadable.
+QString letextodados(const ServicoArquivos& s, const QString& pasta, const QString& arquivo);
+bool gravatextodados(const ServicoArquivos& s, const QString& texto, const QString& pasta,
+                     const QString& arquivo);
+// Stores the local file `origem` as `arquivo` in `pasta`. Remotely the service fetches it from the
+// built-in server, which runs only for the time of the request.
+bool enviaarquivodados(const ServicoArquivos& s, const QString& pasta, const QString& arquivo,
+                       const QString& origem);
+// Copies `arquivo` of `pasta` into the working folder's "temp": true when copied, false when the file
+// is missing, an error when the host does not resolve or the transfer fails.
+Result<bool> buscaarquivo(const ServicoArquivos& s, const QString& pasta, const QString& arquivo);
+
+// The start-up probes: the file service answers and the data folder exists. The error is the message
+// the terminal ends with.
+Status verificaservidorarquivos(const ServicoArquivos& s);
+
+// The built-in server: serves the one registered file to the one registered address, answers one
+// request and stops. It stops as well when destroyed, so every way out of an upload stops it.
+class ServidorEmbutido : public QObject {
+    Q_OBJECT
+public:
+    ServidorEmbutido(QString arquivo, QHostAddress permitido, QObject* parent = nullptr);
+    Status inicia(quint16 porta);
+    void para() { m_servidor.para(); }
+    bool ativo() const { return m_servidor.escutando(); }
+    quint16 porta() const { return m_servidor.porta(); }
+
+private:
+    void trata(const PedidoHttp& pedido, const ServidorHttp::Responde& responde);
+    QString m_arquivo;
+    QHostAddress m_permitido;
+    ServidorHttp m_servidor;
+};
+
+} // namespace quelvo::network

@@ -1,0 +1,73 @@
+// A tax authority on loopback for the tests: HTTPS that requires the client's certificate, the NFC-e
+// services in SOAP 1.2, checks of what it receives (schema, signature, QR code hash), a memory of what
+// it authorised, and scripted answers and misbehaviours.
+#pragma once
+
+#include "fiscal/endpoints.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QSet>
+#include <QSslServer>
+#include <QStringList>
+
+namespace quelvo::test {
+
+// Certificates for the double's TLS made with the openssl command: a CA and a server certificate for
+// 127.0.0.1 signed by it. `caPem` is what the client must trust.
+struct CertificadosServidor {
+    QString caPem, certPem, chavePem;
+};
+bool geraCertificadosServidor(const QString& pasta, CertificadosServidor* out, QString* why);
+
+class SefazDouble : public QObject {
+    Q_OBJECT
+public:
+    enum class Modo {
+        Normal,
+        Falha,         // a SOAP fault (HTTP 500)
+        Lento,         // answers after `atrasoMs`
+        Trava,         // never answers
+        Reinicia,      // drops the connection without doing anything
+        PerdeResposta, // does the work, then drops the connection
+    };
+    struct Plano {
+        int cStat = 0; // 0: what the double's memory says
+        Modo modo = Modo::Normal;
+        int atrasoMs = 0;
+    };
+
+    // `certClientePem`: the client certificate that is trusted (and verifies signatures); `pastaEsquemas`
+    // and `csc`: for the document checks.
+    bool inicia(const CertificadosServidor& certs, const QString& certClientePem, const QString& pastaEsquemas,
+                const QString& csc, QString* why);
+    quint16 porta() const { return m_servidor.serverPort(); }
+
+    // The next answers of a service, in order; once they are used the memory answers.
+    void planeja(fiscal::ServicoSefaz servico, Plano plano) { m_planos[int(servico)].append(plano); }
+
+    QStringList recebidos;             // the root element of each request
+    QMap<QString, QString> autorizadas; // key -> protocol
+    QSet<QString> canceladas;
+    QSet<qint64> inutilizados;
+    QStringList problemas; // what the checks found wrong
+    int clientesSemCertificado = 0;
+
+private:
+    void atende(QSslSocket* s);
+    QByteArray processa(const QByteArray& corpo, Plano* plano);
+    QByteArray envelope(const char* servico, const QByteArray& corpo);
+    QString confere(const QByteArray& nfe);
+
+    QSslServer m_servidor;
+    QHash<QSslSocket*, QByteArray> m_buffers;
+    QMap<int, QList<Plano>> m_planos;
+    QMap<QString, QString> m_recibos; // nRec -> key
+    QString m_esquemas, m_csc, m_certCliente;
+    qint64 m_protocolo = 135260000000001;
+};
+
+} // namespace quelvo::test
