@@ -81,13 +81,34 @@ QImage imagemqrcode(const QString& texto, int margem) {
     return img;
 }
 
-QSizeF tamanhodanfce(const DanfceModelo& m, FormaDanfce forma, double avancoMm) {
-    const Geometria g = geometria(forma);
-    if (g.paginado) return {g.papel, g.altura};
-    return {g.papel, 2 * g.margem + alturaConteudo(danfcelinhas(m, g.colunas), g) + qMax(0.0, avancoMm)};
+namespace {
+
+// The logo's band: at most 18 mm high (24 on A4) and as wide as the text, keeping its proportions.
+QSizeF tamanhologo(const QImage& logo, double largura, bool a4) {
+    if (logo.isNull() || logo.width() <= 0 || logo.height() <= 0) return {};
+    QSizeF t(logo.width(), logo.height());
+    t.scale(largura, a4 ? 24.0 : 18.0, Qt::KeepAspectRatio);
+    return t;
 }
 
-int desenhadanfce(QPagedPaintDevice* destino, const DanfceModelo& m, FormaDanfce forma) {
+} // namespace
+
+QImage logodanfce(const store::Row& path) {
+    const QString arquivo = path.text(QStringLiteral("NFCe_Pasta_Logo")).trimmed();
+    if (arquivo.isEmpty() || !QFileInfo(arquivo).isFile()) return {};
+    return QImage(arquivo);
+}
+
+QSizeF tamanhodanfce(const DanfceModelo& m, FormaDanfce forma, double avancoMm, const QImage& logo) {
+    const Geometria g = geometria(forma);
+    if (g.paginado) return {g.papel, g.altura};
+    const QSizeF l = tamanhologo(logo, g.larguraTexto(), false);
+    const double banda = l.isEmpty() ? 0 : l.height() + g.linha() / 2;
+    return {g.papel,
+            2 * g.margem + banda + alturaConteudo(danfcelinhas(m, g.colunas), g) + qMax(0.0, avancoMm)};
+}
+
+int desenhadanfce(QPagedPaintDevice* destino, const DanfceModelo& m, FormaDanfce forma, const QImage& logo) {
     const Geometria g = geometria(forma);
     const QList<LinhaDanfce> linhas = danfcelinhas(m, g.colunas);
     QPainter p;
@@ -111,6 +132,10 @@ int desenhadanfce(QPagedPaintDevice* destino, const DanfceModelo& m, FormaDanfce
 
     int paginas = 1;
     double y = g.margem;
+    if (const QSizeF l = tamanhologo(logo, g.larguraTexto(), g.paginado); !l.isEmpty()) {
+        p.drawImage(QRectF(((g.papel - l.width()) / 2) * k, y * k, l.width() * k, l.height() * k), logo);
+        y += l.height() + g.linha() / 2;
+    }
     const QImage qr = imagemqrcode(m.qrCode);
     for (const LinhaDanfce& l : linhas) {
         const double altura = l.qrcode ? g.qr + g.linha() : g.linha();
@@ -153,10 +178,11 @@ Result<QString> danfcepdf(TerminalContext& ctx, const QByteArray& xml, FormaDanf
         pdf.setResolution(600);
         pdf.setTitle(QStringLiteral("DANFCe NFC-e %1").arg(m.value().nNF));
         pdf.setCreator(QStringLiteral("Quelvo"));
-        pdf.setPageSize(QPageSize(tamanhodanfce(m.value(), forma, forma == FormaDanfce::A4 ? 0 : avanco),
+        const QImage logo = logodanfce(ctx.path());
+        pdf.setPageSize(QPageSize(tamanhodanfce(m.value(), forma, forma == FormaDanfce::A4 ? 0 : avanco, logo),
                                   QPageSize::Millimeter));
         pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
-        if (desenhadanfce(&pdf, m.value(), forma) == 0)
+        if (desenhadanfce(&pdf, m.value(), forma, logo) == 0)
             return fail(QStringLiteral("Não foi possível gravar o arquivo %1.").arg(arquivo));
     }
     if (QFileInfo(arquivo).size() <= 0)
@@ -185,17 +211,18 @@ Status imprimedanfce(TerminalContext& ctx, const QByteArray& xml, QWidget* paren
     if (!info.isNull()) impressora.setPrinterName(info.printerName());
     impressora.setDocName(QStringLiteral("ZV - DANFCE - NFC-e"));
     impressora.setFullPage(true);
-    impressora.setPageSize(QPageSize(tamanhodanfce(m.value(), forma, avanco), QPageSize::Millimeter));
+    const QImage logo = logodanfce(path);
+    impressora.setPageSize(QPageSize(tamanhodanfce(m.value(), forma, avanco, logo), QPageSize::Millimeter));
     impressora.setPageMargins(QMarginsF(0, 0, 0, 0));
     if (previa) {
         QPrintPreviewDialog dialogo(&impressora, parent);
         dialogo.setWindowTitle(QStringLiteral("DANFCe"));
         QObject::connect(&dialogo, &QPrintPreviewDialog::paintRequested, &dialogo,
-                         [&](QPrinter* p) { desenhadanfce(p, m.value(), forma); });
+                         [&](QPrinter* p) { desenhadanfce(p, m.value(), forma, logo); });
         dialogo.exec();
         return {};
     }
-    if (desenhadanfce(&impressora, m.value(), forma) == 0 || impressora.printerState() == QPrinter::Error)
+    if (desenhadanfce(&impressora, m.value(), forma, logo) == 0 || impressora.printerState() == QPrinter::Error)
         return fail(QStringLiteral("Não foi possível imprimir em %1 !").arg(info.printerName()));
     return {};
 }

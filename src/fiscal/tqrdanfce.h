@@ -2,6 +2,8 @@
 // PDF file; and the printing of a document by the terminal's DANFCe settings.
 #pragma once
 
+#include "store/row.h"
+
 #include "app/context.h"
 #include "common/result.h"
 #include "fiscal/danfce.h"
@@ -28,11 +30,15 @@ FormaDanfce formadanfce(const store::Row& path);
 QImage imagemqrcode(const QString& texto, int margem = 2);
 
 // The page size of the form in millimetres (a roll page is as long as its document, plus the feed
-// `avancoMm` at its foot).
-QSizeF tamanhodanfce(const DanfceModelo& m, FormaDanfce forma, double avancoMm = 0);
+// `avancoMm` at its foot, plus the logo's band when there is one).
+QSizeF tamanhodanfce(const DanfceModelo& m, FormaDanfce forma, double avancoMm = 0, const QImage& logo = {});
 
-// Paints the document on the device, starting new pages on A4 when one is full. Returns the pages.
-int desenhadanfce(QPagedPaintDevice* destino, const DanfceModelo& m, FormaDanfce forma);
+// Paints the document on the device, starting new pages on A4 when one is full, with the shop's logo
+// centred above the emitter when given. Returns the pages.
+int desenhadanfce(QPagedPaintDevice* destino, const DanfceModelo& m, FormaDanfce forma, const QImage& logo = {});
+
+// The logo of the page forms: the picture file named by path.NFCe_Pasta_Logo, when set and readable.
+QImage logodanfce(const store::Row& path);
 
 // Writes the DANFCe of the XML as a PDF file into the folder "xml" of the working folder, named by the
 // access key ("<chave>-nfce.pdf"), and returns its path.

@@ -14,6 +14,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QImage>
 #include <QTest>
 
 using namespace quelvo;
@@ -161,6 +162,7 @@ private slots:
     void pdfDasFormas_data();
     void pdfDasFormas();
     void pdfDeXmlInvalido();
+    void logoDaLoja();
     void escposNaImpressoraDeRede();
     void impressoraDesconhecida();
     void modeloSemImpressao();
@@ -216,6 +218,32 @@ void TestDanfcePdf::pdfDasFormas() {
     QVERIFY(!texto.contains(QStringLiteral("Protocolo de autorização")));
     // The QR code goes as an image.
     QVERIFY(pdf.contains("/Subtype /Image"));
+}
+
+// The shop's logo (path.NFCe_Pasta_Logo) goes above the emitter: the roll grows by its band; a logo
+// file that is not there changes nothing.
+void TestDanfcePdf::logoDaLoja() {
+    auto altura = [&]() -> double {
+        const auto arquivo = danfcepdf(*m_ctx, contingenciaBA(), FormaDanfce::Bobina80);
+        if (!arquivo) return -1;
+        const auto r = QRegularExpression(QStringLiteral("/MediaBox \\[0 0 ([0-9.]+) ([0-9.]+)\\]"))
+                           .match(QString::fromLatin1(le(arquivo.value())));
+        return r.hasMatch() ? r.captured(2).toDouble() / 72.0 * 25.4 : -1;
+    };
+    const double sem = altura();
+    QVERIFY(sem > 0);
+    QImage logo(300, 100, QImage::Format_RGB32);
+    logo.fill(Qt::black);
+    const QString arquivo = m_dir.filePath(QStringLiteral("logo.png"));
+    QVERIFY(logo.save(arquivo));
+    QVERIFY(ajusta(QStringLiteral("NFCe_Pasta_Logo"), arquivo));
+    const double com = altura();
+    QVERIFY(ajusta(QStringLiteral("NFCe_Pasta_Logo"), m_dir.filePath(QStringLiteral("nao-existe.png"))));
+    const double ausente = altura();
+    QVERIFY(ajusta(QStringLiteral("NFCe_Pasta_Logo"), QString()));
+    // 300 × 100 on a 72 mm text width is limited by the 18 mm band: 18 mm plus half a line.
+    QVERIFY2(com - sem > 18.0 && com - sem < 22.0, qPrintable(QStringLiteral("%1 → %2").arg(sem).arg(com)));
+    QCOMPARE(ausente, sem);
 }
 
 void TestDanfcePdf::pdfDeXmlInvalido() {
