@@ -6,6 +6,8 @@
 #include "common/clock.h"
 #include "common/qtdialogs.h"
 #include "common/system.h"
+#include "fiscal/tdmacbr.h"
+#include "fiscal/tqrdanfce.h"
 #include "store/tdm.h"
 
 #include <QApplication>
@@ -35,6 +37,13 @@ int main(int argc, char** argv) {
 
     TerminalContext ctx(std::move(tdm.value()), relogio, dialogs,
                         TerminalIdentity{nomecomputador(), ipdamaquina()});
+    // The fiscal module reads its settings and certificate at each document: a terminal without them
+    // still starts, and the first document says what is missing.
+    fiscal::Tdmacbr tdmacbr;
+    tdmacbr.impressao = [](TerminalContext& c, const QByteArray& xml, QWidget* parent) {
+        return fiscal::imprimedanfce(c, xml, parent);
+    };
+    ctx.instalaFiscal(&tdmacbr);
     SingleInstance instancia(ctx.workDir());
     // The subsystems this build has (customers, product search) open their screens; the others answer
     // plainly that they are not available yet. Later ones plug in here.
@@ -42,6 +51,18 @@ int main(int argc, char** argv) {
 
     Tfrmprinc janela(ctx, modulos, instancia);
     modulos.setJanela(&janela);
+    // Long fiscal work shows where it is in the window's title, which comes back when it ends.
+    tdmacbr.titulo = [&janela, original = QString(), ativo = false](const QString& texto) mutable {
+        if (texto.isEmpty()) {
+            if (ativo) janela.setWindowTitle(original);
+            ativo = false;
+            return;
+        }
+        if (!ativo) original = janela.windowTitle();
+        ativo = true;
+        janela.setWindowTitle(texto);
+        QCoreApplication::processEvents();
+    };
     dialogs.setParent(&janela);
     janela.show();
     return app.exec();

@@ -69,6 +69,12 @@ public:
     // The e-mail window for a free message with files attached (the sale's receipt as a PDF file).
     virtual Status emailanexos(TerminalContext& ctx, const QString& assunto, const QStringList& anexos,
                                const QStringList& corpo, QWidget* parent) = 0;
+
+    // The pending work of the last four days: numbers left without a note are inutilized, contingency
+    // notes sent, notes without an answer settled. Nothing to do without a fiscal module.
+    virtual Status processapendencias(TerminalContext&) { return {}; }
+    // Whether notes issued in contingency during the last four days still wait to be sent.
+    virtual bool contingenciaspendentes(TerminalContext&) { return false; }
 };
 
 // A terminal whose fiscal module is not installed: every operation says so and nothing is done.

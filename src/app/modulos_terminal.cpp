@@ -18,6 +18,13 @@ Efeito ModulosDoTerminal::abre(Modulo modulo, TerminalContext& ctx) {
     switch (modulo) {
     case Modulo::DadosVenda:
         return closing::dadosvenda(ctx, m_janela) ? Efeito::VendaAlterada : Efeito::Nenhum;
+    case Modulo::Contingencias:
+        // The documents issued offline go to the authority now; what failed is said, nothing is lost.
+        if (auto s = ctx.fiscal().processapendencias(ctx); !s) {
+            ctx.dialogs().recusa(s.error());
+            return Efeito::Nenhum;
+        }
+        return Efeito::Feito;
     case Modulo::RepeteVenda: {
         auto repetiu = terminal::repeteultimavenda(ctx, ctx.venda().Venda_ID1);
         if (!repetiu) {
@@ -94,6 +101,11 @@ DadosCliente ModulosDoTerminal::clienteEscolhido(TerminalContext& ctx, qint64 co
                                                   servico.value()->valor};
     }
     return dados;
+}
+
+// The fiscal module knows its records; a terminal without one has no notes waiting.
+bool ModulosDoTerminal::contingenciasPendentes(TerminalContext& ctx) {
+    return ctx.fiscal().contingenciaspendentes(ctx);
 }
 
 } // namespace quelvo

@@ -25,6 +25,8 @@ public:
     std::optional<qint64> buscaCliente(TerminalContext& ctx, qint64 atual) override;
     DadosCliente clienteEscolhido(TerminalContext& ctx, qint64 codigo) override;
 
+    bool contingenciasPendentes(TerminalContext& ctx) override;
+
 private:
     QWidget* m_janela = nullptr;
 };

@@ -66,6 +66,13 @@ Inicializacao primeiraativacao(TerminalContext& ctx, SingleInstance& instancia) 
         dialogs.recusa(pendente.error());
     else if (pendente.value())
         dialogs.avisa(closing::avisovendajagravada(pendente.value()->numero), Aviso, QStringLiteral("* * *"));
+
+    // NFC-e work left from the last days (gaps, contingency notes, notes without an answer), once the
+    // counters are sound and an interrupted sale has its number.
+    if (ctx.path().boolean(QStringLiteral("NFCE_Processar_Pendecias_Automaticamente"))) {
+        if (auto s = ctx.fiscal().processapendencias(ctx); !s)
+            dialogs.recusa(s.error());
+    }
     return {true};
 }
 

@@ -1,0 +1,170 @@
+// The fiscal module the terminal's screens call: each operation reads the settings and the certificate
+// again, makes its transport, and hands the work to the assembly, the transmission and the records.
+#include "fiscal/tdmacbr.h"
+
+#include "app/context.h"
+#include "fiscal/nfce.h"
+#include "fiscal/nfce_records.h"
+#include "fiscal/transmission.h"
+#include "store/database.h"
+
+namespace quelvo::fiscal {
+
+namespace {
+
+// For the look-ups that send nothing.
+class SemTransporte : public TransporteSefaz {
+public:
+    RespostaSefaz envia(const QUrl&, ServicoSefaz, const QByteArray&) override {
+        RespostaSefaz r;
+        r.falha = FalhaTransporte::SemConexao;
+        r.erro = QStringLiteral("Sem comunicação com a SEFAZ.");
+        return r;
+    }
+    bool alcanca(const QUrl&) override { return false; }
+};
+
+} // namespace
+
+struct Tdmacbr::Sessao {
+    ConfiguracaoNFCe cfg;
+    std::unique_ptr<TransporteSefaz> transporte;
+};
+
+Tdmacbr::Tdmacbr() : Tdmacbr(Opcoes{}) {}
+
+Tdmacbr::Tdmacbr(Opcoes opcoes) : m_opcoes(std::move(opcoes)), m_xml(std::make_unique<ServicosXml>()) {}
+
+Tdmacbr::~Tdmacbr() = default;
+
+const Status& Tdmacbr::status() const {
+    return m_xml->status();
+}
+
+QString Tdmacbr::mensagemEmail() {
+    return QStringLiteral("Envio de email não configurado neste terminal !");
+}
+
+Result<std::unique_ptr<Tdmacbr::Sessao>> Tdmacbr::abre(TerminalContext& ctx) {
+    if (!m_xml->status()) return fail(m_xml->status().error());
+    auto cfg = configuranfce(ctx);
+    if (!cfg) return fail(cfg.error());
+    auto s = std::make_unique<Sessao>();
+    s->cfg = cfg.value();
+    OpcoesHttps o;
+    o.timeoutMs = s->cfg.comunicacao.TimeOut > 0 ? s->cfg.comunicacao.TimeOut : OpcoesHttps{}.timeoutMs;
+    o.autoridades = m_opcoes.autoridades;
+    s->transporte = m_opcoes.transporte ? m_opcoes.transporte(s->cfg.certificado, o)
+                                        : transportehttps(s->cfg.certificado, o);
+    if (!s->transporte) return fail(QStringLiteral("Não foi possível preparar a comunicação com a SEFAZ."));
+    return s;
+}
+
+Result<SituacaoNfce> Tdmacbr::situacaonfce(TerminalContext& ctx, qint64 nfce_numero) {
+    SituacaoNfce s;
+    s.nfce_numero = nfce_numero;
+    if (nfce_numero <= 0) return s;
+    // A number may have been recorded again after an inutilization attempt: the newest row tells.
+    auto r = ctx.banco().firstRow(
+        QStringLiteral("SELECT * FROM nfce WHERE nfce_numero=? ORDER BY numero DESC"), {nfce_numero});
+    if (!r) return fail(r.error());
+    if (r->isEmpty()) return s;
+    const store::Row& l = r.value();
+    s.encontrada = true;
+    s.numero = l.integer(QStringLiteral("numero"));
+    s.NFCe_Transmitida = l.boolean(QStringLiteral("NFCe_Transmitida"));
+    s.NFCE_Emitida_em_Contingencia = l.boolean(QStringLiteral("NFCE_Emitida_em_Contingencia"));
+    s.NFCe_Denegada = l.boolean(QStringLiteral("NFCe_Denegada"));
+    s.nfce_cancelada = l.boolean(QStringLiteral("nfce_cancelada"));
+    s.NFCE_Numero_Inutilizado = l.boolean(QStringLiteral("NFCE_Numero_Inutilizado"));
+    s.arquivo_XML_Enviado = l.text(QStringLiteral("arquivo_XML_Enviado")).trimmed();
+    return s;
+}
+
+Result<NfceEmitida> Tdmacbr::emitenfce(TerminalContext& ctx, qint64 venda, qint64 reservado) {
+    auto sessao = abre(ctx);
+    if (!sessao) return fail(sessao.error());
+    Sessao& s = *sessao.value();
+
+    OpcoesNFCe opcoes;
+    opcoes.numero = reservado > 0 ? reservado : 0;
+    opcoes.servicos = m_xml.get();
+    // The consumer's CPF or CNPJ typed at the closing belongs to the sale just recorded; a sale opened
+    // later from the history must never take it.
+    const bool vendaAtual = ctx.venda().Venda_Numero_Ultima.trimmed().toLongLong() == venda;
+    const QString documento = vendaAtual ? ctx.venda().ECF_CPF_CNPJ_Cliente : QString();
+    opcoes.documentoConsumidor = [documento] { return documento; };
+
+    auto doc = montanfce(ctx, venda, opcoes);
+    if (!doc) return fail(doc.error());
+    NFCeMontada nota = doc.value();
+
+    TransmissorNFCe t(ctx, s.cfg, *s.transporte, *m_xml, m_opcoes.enderecoBase);
+    t.titulo = titulo;
+    t.pausaComunicacaoMs = m_opcoes.pausaComunicacaoMs;
+    const qint64 nNF = nota.nNF;
+    NfceEmitida e;
+    e.retorno = t.transmitenfce(nota, venda, [&ctx, venda, opcoes, nNF](const QDateTime& desde) {
+        OpcoesNFCe o = opcoes;
+        o.numero = nNF;
+        o.contingenciaDesde = desde;
+        return montanfce(ctx, venda, o);
+    });
+    e.nNF = nota.nNF;
+    e.numero = t.registroatual();
+    return e;
+}
+
+Status Tdmacbr::arquivadenegada(TerminalContext& ctx, qint64 numero) {
+    store::Database& banco = ctx.banco();
+    store::Transaction tx(banco);
+    Status s = tx.status();
+    if (s)
+        s = banco.execute(QStringLiteral("UPDATE nfce SET NFCe_Denegada=?,NFCe_Transmitida=?,NFCe_Arquivada=? "
+                                         "WHERE numero=?"),
+                          {true, true, true, numero});
+    if (s) s = tx.commit();
+    return s;
+}
+
+Status Tdmacbr::imprimedanfce(TerminalContext& ctx, qint64 numero, QWidget* parent) {
+    if (!impressao) return fail(QStringLiteral("Impressão do DANFCe não disponível neste terminal !"));
+    auto xml = carreganfce(ctx, numero);
+    if (!xml) return fail(xml.error());
+    // The printing settings are the terminal's as they are now.
+    if (auto s = ctx.reabrePath(); !s) return s;
+    return impressao(ctx, xml.value(), parent);
+}
+
+// Mail needs the SMTP settings and window, which this terminal does not have yet.
+Status Tdmacbr::emailnfce(TerminalContext&, qint64, QWidget*) {
+    return fail(mensagemEmail());
+}
+
+Status Tdmacbr::emailnfe(TerminalContext&, qint64, QWidget*) {
+    return fail(mensagemEmail());
+}
+
+Status Tdmacbr::emailanexos(TerminalContext&, const QString&, const QStringList&, const QStringList&, QWidget*) {
+    return fail(mensagemEmail());
+}
+
+Status Tdmacbr::processapendencias(TerminalContext& ctx) {
+    auto sessao = abre(ctx);
+    if (!sessao) return fail(sessao.error());
+    Sessao& s = *sessao.value();
+    TransmissorNFCe t(ctx, s.cfg, *s.transporte, *m_xml, m_opcoes.enderecoBase);
+    t.titulo = titulo;
+    t.pausaComunicacaoMs = m_opcoes.pausaComunicacaoMs;
+    t.processapendencias();
+    return {};
+}
+
+bool Tdmacbr::contingenciaspendentes(TerminalContext& ctx) {
+    // Only the records are read: no settings or certificate are needed to know.
+    SemTransporte nenhum;
+    TransmissorNFCe t(ctx, ConfiguracaoNFCe{}, nenhum, *m_xml, m_opcoes.enderecoBase);
+    return t.contingenciaspendentes();
+}
+
+} // namespace quelvo::fiscal

@@ -1,0 +1,8 @@
+# The fiscal module as the terminal installs it, against the tax authority double.
+if(TARGET quelvo_sefaz_double)
+  quelvo_add_test(tst_tdmacbr
+    SOURCES tst_tdmacbr.cpp test_certificates.cpp
+    LINKS quelvo_fiscal quelvo_printing quelvo_sefaz_double quelvo_testsupport quelvo_tools OpenSSL::Crypto Qt6::Network
+    LABELS sqlite)
+  target_compile_definitions(tst_tdmacbr PRIVATE QUELVO_SHARED_DIR="${CMAKE_SOURCE_DIR}/../shared")
+endif()
