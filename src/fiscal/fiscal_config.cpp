@@ -147,7 +147,10 @@ Result<ConfigNF> carregaconfignf(store::Database& banco) {
     return c;
 }
 
-Result<ConfiguracaoNFCe> configuranfce(TerminalContext& ctx) {
+namespace {
+
+// The communication settings, the emitter, the certificate and the folders; the CSC only for the NFC-e.
+Result<ConfiguracaoNFCe> configura(TerminalContext& ctx, bool nfce) {
     ConfiguracaoNFCe c;
     auto conf = leconfnf(ctx.workDir());
     if (!conf) return fail(conf.error());
@@ -173,7 +176,7 @@ Result<ConfiguracaoNFCe> configuranfce(TerminalContext& ctx) {
     c.serie = c.confignf.NFCE_Serie > 0 ? c.confignf.NFCE_Serie : 1;
     c.idCsc = idcsc(c.confignf.NFCE_id_token);
     c.csc = c.confignf.NFCE_token;
-    if (c.idCsc.isEmpty() || !somentedigitos(c.idCsc) || c.csc.isEmpty())
+    if (nfce && (c.idCsc.isEmpty() || !somentedigitos(c.idCsc) || c.csc.isEmpty()))
         return fail(QStringLiteral(
             "O CSC da NFC-e não está configurado: informe o identificador e o código do CSC."));
 
@@ -200,5 +203,11 @@ Result<ConfiguracaoNFCe> configuranfce(TerminalContext& ctx) {
     c.certificado = certificado.value();
     return c;
 }
+
+} // namespace
+
+Result<ConfiguracaoNFCe> configuranfce(TerminalContext& ctx) { return configura(ctx, true); }
+
+Result<ConfiguracaoNFCe> configuranfe(TerminalContext& ctx) { return configura(ctx, false); }
 
 } // namespace quelvo::fiscal

@@ -88,5 +88,8 @@ struct ConfiguracaoNFCe {
 // "qfx_log" and "temp" of the working folder. The schemas are `path.NFe_Pasta_Schemas`, or "Schemas"
 // under the working folder.
 Result<ConfiguracaoNFCe> configuranfce(TerminalContext& ctx);
+// The same communication settings, emitter and certificate for the NF-e services the terminal calls (the
+// taxpayer look-up): no CSC is needed there.
+Result<ConfiguracaoNFCe> configuranfe(TerminalContext& ctx);
 
 } // namespace quelvo::fiscal

@@ -61,14 +61,15 @@ Status enviaDispositivo(const DestinoImpressora& d, const QByteArray& bytes) {
     return f.error() == QFileDevice::NoError ? Status{} : falha();
 }
 
-Status enviaCups(const DestinoImpressora& d, const QByteArray& bytes) {
+Status enviaCups(const DestinoImpressora& d, const QByteArray& bytes, const QString& trabalho) {
     const QByteArray fila = d.nome.toUtf8();
+    const QByteArray nome = trabalho.toUtf8();
     cups_dest_t* destino = cupsGetNamedDest(CUPS_HTTP_DEFAULT, fila.constData(), nullptr);
     if (!destino) return falha();
     cupsFreeDests(1, destino);
-    const int job = cupsCreateJob(CUPS_HTTP_DEFAULT, fila.constData(), "Quelvo", 0, nullptr);
+    const int job = cupsCreateJob(CUPS_HTTP_DEFAULT, fila.constData(), nome.constData(), 0, nullptr);
     if (job <= 0) return falha();
-    if (cupsStartDocument(CUPS_HTTP_DEFAULT, fila.constData(), job, "Quelvo", CUPS_FORMAT_RAW, 1) !=
+    if (cupsStartDocument(CUPS_HTTP_DEFAULT, fila.constData(), job, nome.constData(), CUPS_FORMAT_RAW, 1) !=
         HTTP_STATUS_CONTINUE) {
         cupsCancelJob2(CUPS_HTTP_DEFAULT, fila.constData(), job, 0);
         return falha();
@@ -109,7 +110,7 @@ DestinoImpressora DestinoImpressora::interpreta(const QString& texto) {
     return d;
 }
 
-Status enviabytes(const QString& impressora, const QByteArray& bytes, int esperaMs) {
+Status enviabytes(const QString& impressora, const QByteArray& bytes, int esperaMs, const QString& trabalho) {
     const DestinoImpressora d = DestinoImpressora::interpreta(impressora);
     switch (d.tipo) {
     case DestinoImpressora::Tipo::Nenhum:
@@ -119,7 +120,7 @@ Status enviabytes(const QString& impressora, const QByteArray& bytes, int espera
     case DestinoImpressora::Tipo::Dispositivo:
         return enviaDispositivo(d, bytes);
     case DestinoImpressora::Tipo::Cups:
-        return enviaCups(d, bytes);
+        return enviaCups(d, bytes, trabalho);
     }
     return falha();
 }

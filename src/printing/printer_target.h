@@ -16,7 +16,7 @@ inline QString impressoraNaoEncontrada() {
 // A printer as the settings name it:
 //   "socket://host:port"  a network receipt printer (port 9100 when none is given);
 //   "/dev/usb/lp0"        a device file (any absolute path);
-//   "cups:QUEUE" or "QUEUE"  a CUPS queue, printed as a raw job named "Quelvo".
+//   "cups:QUEUE" or "QUEUE"  a CUPS queue, printed as a raw job (named "Quelvo" unless told).
 struct DestinoImpressora {
     enum class Tipo { Nenhum, Cups, Rede, Dispositivo };
     Tipo tipo = Tipo::Nenhum;
@@ -33,6 +33,8 @@ inline constexpr int EsperaRedeMs = 5000;
 // be reached, refuses the job or takes part of it is a failure whose message is impressoraNaoEncontrada().
 // A network printer is waited for in a local event loop that leaves keys and clicks for afterwards, so
 // the window stays painted and is not re-entered meanwhile.
-Status enviabytes(const QString& impressora, const QByteArray& bytes, int esperaMs = EsperaRedeMs);
+// `trabalho` names the job where the spooler keeps names (a CUPS queue).
+Status enviabytes(const QString& impressora, const QByteArray& bytes, int esperaMs = EsperaRedeMs,
+                  const QString& trabalho = QStringLiteral("Quelvo"));
 
 } // namespace quelvo::printing

@@ -113,6 +113,9 @@ void TestNfceCertificate::configurationRefusals() {
     auto r = configuranfce(*loja.ctx);
     QVERIFY(!r.ok());
     QVERIFY2(r.error().contains(mensagem), qPrintable(r.error()));
+    // The NF-e services share every refusal but the CSC, which only the NFC-e needs.
+    auto nfe = configuranfe(*loja.ctx);
+    QCOMPARE(nfe.ok(), mensagem.contains(QStringLiteral("CSC")));
     QVERIFY(!r.error().contains(test::CscTeste));
     QVERIFY(!r.error().contains(m_certs.senha));
 }
