@@ -1,5 +1,6 @@
 // The general discount dialog.
 #include "closing/tfrmdetalhes.h"
+#include "closing/value_fields_qt.h"
 
 #include "common/formats.h"
 #include "common/tfrmcomum.h"
@@ -12,35 +13,6 @@
 #include <QVBoxLayout>
 
 namespace quelvo::closing {
-
-namespace {
-
-QString dinheiro(Decimal v) {
-    return formatPtBr(v, 2, RoundingMode::HalfEven);
-}
-
-QLineEdit* novoCampoValor(const char* nome, QWidget* parent) {
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(QString::fromLatin1(nome));
-    e->setAlignment(Qt::AlignRight);
-    e->setMaxLength(14);
-    QFont f = e->font();
-    f.setPointSize(14);
-    f.setBold(true);
-    e->setFont(f);
-    return e;
-}
-
-// Amounts take digits and the decimal comma; a point typed is the comma.
-bool textoDeValor(QLineEdit* campo, const QString& t) {
-    if (t == u"." || t == u",") {
-        campo->insert(QStringLiteral(","));
-        return true;
-    }
-    return !(t.size() == 1 && t.at(0).isDigit());
-}
-
-} // namespace
 
 Tfrmdetalhes::Tfrmdetalhes(Decimal bruto, QWidget* parent)
     : QDialog(parent), m_bruto(bruto), m_atual(discountFromPercent(bruto, Decimal())) {
@@ -72,7 +44,7 @@ Tfrmdetalhes::Tfrmdetalhes(Decimal bruto, QWidget* parent)
     layout->addLayout(campos);
     layout->addLayout(botoes);
 
-    m_edtbruto->setText(dinheiro(m_bruto));
+    m_edtbruto->setText(textoCampoValor(m_bruto));
     mostra();
 
     auto* keys = new KeyMap(this);
@@ -90,9 +62,9 @@ Tfrmdetalhes::Tfrmdetalhes(Decimal bruto, QWidget* parent)
 }
 
 void Tfrmdetalhes::mostra() {
-    m_edtdesconto->setText(dinheiro(m_atual.percentual));
-    m_edtvldesconto->setText(dinheiro(m_atual.valor));
-    m_edtliquido->setText(dinheiro(m_atual.liquido));
+    m_edtdesconto->setText(textoCampoValor(m_atual.percentual));
+    m_edtvldesconto->setText(textoCampoValor(m_atual.valor));
+    m_edtliquido->setText(textoCampoValor(m_atual.liquido));
 }
 
 void Tfrmdetalhes::sai(QLineEdit* campo) {

@@ -1,5 +1,6 @@
 // The charge-rate dialog.
 #include "closing/tfrmtaxa.h"
+#include "closing/value_fields_qt.h"
 
 #include "common/clock.h"
 #include "common/formats.h"
@@ -14,35 +15,6 @@
 #include <QVBoxLayout>
 
 namespace quelvo::closing {
-
-namespace {
-
-QString dinheiro(Decimal v) {
-    return formatPtBr(v, 2, RoundingMode::HalfEven);
-}
-
-QLineEdit* novoCampoValor(const char* nome, QWidget* parent) {
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(QString::fromLatin1(nome));
-    e->setAlignment(Qt::AlignRight);
-    e->setMaxLength(14);
-    QFont f = e->font();
-    f.setPointSize(14);
-    f.setBold(true);
-    e->setFont(f);
-    return e;
-}
-
-// Amounts take digits and the decimal comma; a point typed is the comma.
-bool textoDeValor(QLineEdit* campo, const QString& t) {
-    if (t == u"." || t == u",") {
-        campo->insert(QStringLiteral(","));
-        return true;
-    }
-    return !(t.size() == 1 && t.at(0).isDigit());
-}
-
-} // namespace
 
 Tfrmtaxa::Tfrmtaxa(Dialogs& dialogs, Decimal taxa, Decimal valor, QWidget* parent)
     : QDialog(parent), m_dialogs(dialogs), m_taxaInicial(taxa) {
@@ -115,10 +87,10 @@ ChargeRate Tfrmtaxa::lidos() const {
 }
 
 void Tfrmtaxa::mostra(const ChargeRate& t) {
-    m_edtvalor->setText(dinheiro(t.valor));
-    m_edttaxa->setText(dinheiro(t.taxa));
-    m_edtencargos->setText(dinheiro(t.vl_encargos));
-    m_edttotal->setText(dinheiro(t.total));
+    m_edtvalor->setText(textoCampoValor(t.valor));
+    m_edttaxa->setText(textoCampoValor(t.taxa));
+    m_edtencargos->setText(textoCampoValor(t.vl_encargos));
+    m_edttotal->setText(textoCampoValor(t.total));
 }
 
 void Tfrmtaxa::sai(QLineEdit* campo) {
