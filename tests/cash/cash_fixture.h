@@ -6,6 +6,7 @@
 #include "scripted_dialogs.h"
 #include "store/tdm.h"
 #include "testsupport.h"
+#include "work_folder.h"
 #include "tools/workdir.h"
 
 #include <QDir>
@@ -53,30 +54,12 @@ class CashStore {
 public:
     // Prepares the folder and the store; false (with `why`) when the engine is not available.
     bool prepare(const QString& engine, QString* why) {
-        store::PathConnection c;
-        c.local = engine == u"sqlite";
-        if (!c.local) {
-            m_pg = std::make_unique<PgScratch>();
-            if (!m_pg->ok()) {
-                *why = m_pg->error();
-                return false;
-            }
-            c.ipserver = m_pg->settings().host;
-            c.portabanco = QString::number(m_pg->settings().port);
-            c.banco = m_pg->settings().database;
-            c.user = m_pg->settings().user;
-            c.pw = m_pg->settings().password;
-        }
-        if (auto s = tools::prepareWorkDir(m_dir.path(), c); !s) {
-            *why = s.error();
-            return false;
-        }
-        return true;
+        return m_pasta.prepara(engine, why);
     }
 
     // A terminal named `nome` with attendant `atendente` signed in. Call it from the thread that uses it.
     std::unique_ptr<Terminal> terminal(const QString& nome, qint64 atendente, QString* why = nullptr) {
-        auto tdm = store::Tdm::open(m_dir.path(), connectionName(QStringLiteral("cash")));
+        auto tdm = store::Tdm::open(m_pasta.path(), connectionName(QStringLiteral("cash")));
         if (!tdm) {
             if (why) *why = tdm.error();
             return nullptr;
@@ -106,17 +89,16 @@ public:
     }
 
     QString logText() const {
-        QFile f(QDir(m_dir.path())
+        QFile f(QDir(m_pasta.path())
                     .filePath(QStringLiteral("qfx_log/ZV_log_%1.txt")
                                   .arg(momento().toString(QStringLiteral("yyyyMMdd")))));
         return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
     }
 
-    QString dir() const { return m_dir.path(); }
+    QString dir() const { return m_pasta.path(); }
 
 private:
-    QTemporaryDir m_dir;
-    std::unique_ptr<PgScratch> m_pg;
+    PastaDeTrabalho m_pasta;
 };
 
 inline qint64 count(store::Database& db, const QString& table) {

@@ -9,6 +9,7 @@
 #include "store/tdm.h"
 #include "test_certificates.h"
 #include "testsupport.h"
+#include "work_folder.h"
 #include "tools/workdir.h"
 
 #include <QDir>
@@ -59,8 +60,7 @@ inline QVariant dec(const char* valor) {
 
 class LojaFiscal {
     // First made, last gone: the terminal's connections close before its database is dropped.
-    QTemporaryDir m_dir;
-    std::unique_ptr<PgScratch> m_pg;
+    PastaDeTrabalho m_pasta;
 
 public:
     FixedClock clock{momentoFiscal()};
@@ -69,25 +69,9 @@ public:
 
     // Prepares the store of `engine` ("sqlite" or "pg") with the certificate files `certs`.
     bool prepara(const QString& engine, const CertificadosDeTeste& certs, QString* why) {
-        store::PathConnection c;
-        c.local = engine == u"sqlite";
-        if (!c.local) {
-            m_pg = std::make_unique<PgScratch>();
-            if (!m_pg->ok()) {
-                *why = m_pg->error();
-                return false;
-            }
-            c.ipserver = m_pg->settings().host;
-            c.portabanco = QString::number(m_pg->settings().port);
-            c.banco = m_pg->settings().database;
-            c.user = m_pg->settings().user;
-            c.pw = m_pg->settings().password;
-        }
-        if (auto s = tools::prepareWorkDir(m_dir.path(), c); !s) {
-            *why = s.error();
+        if (!m_pasta.prepara(engine, why))
             return false;
-        }
-        auto tdm = store::Tdm::open(m_dir.path(), connectionName(QStringLiteral("nfce")));
+        auto tdm = store::Tdm::open(m_pasta.path(), connectionName(QStringLiteral("nfce")));
         if (!tdm) {
             *why = tdm.error();
             return false;
@@ -108,9 +92,9 @@ public:
     }
 
     // Whether the store could not be made because PostgreSQL is not there (the test is skipped then).
-    bool semServidor() const { return m_pg && !m_pg->ok(); }
+    bool semServidor() const { return m_pasta.semServidor(); }
     store::Database& banco() { return ctx->banco(); }
-    QString dir() const { return m_dir.path(); }
+    QString dir() const { return m_pasta.path(); }
 
     // A recorded sale: its row, then its lines with the helpers below.
     bool venda(qint64 numero, qint64 cliente, const char* produtos, const char* total,

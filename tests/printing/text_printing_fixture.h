@@ -8,6 +8,7 @@
 #include "scripted_dialogs.h"
 #include "store/tdm.h"
 #include "testsupport.h"
+#include "work_folder.h"
 #include "tools/workdir.h"
 
 #include <QDir>
@@ -72,8 +73,7 @@ enum VendaTeste : qint64 {
 
 class LojaImpressao {
     // The folder and the scratch database outlive the terminal that works on them.
-    QTemporaryDir m_dir;
-    std::unique_ptr<PgScratch> m_pg;
+    PastaDeTrabalho m_pasta;
 
 public:
     FixedClock clock{agora()};
@@ -82,25 +82,9 @@ public:
 
     // The working folder, the store of `engine` and the shop; false (with `why`) when not available.
     bool prepara(const QString& engine, QString* why) {
-        store::PathConnection c;
-        c.local = engine == u"sqlite";
-        if (!c.local) {
-            m_pg = std::make_unique<PgScratch>();
-            if (!m_pg->ok()) {
-                *why = m_pg->error();
-                return false;
-            }
-            c.ipserver = m_pg->settings().host;
-            c.portabanco = QString::number(m_pg->settings().port);
-            c.banco = m_pg->settings().database;
-            c.user = m_pg->settings().user;
-            c.pw = m_pg->settings().password;
-        }
-        if (auto s = tools::prepareWorkDir(m_dir.path(), c); !s) {
-            *why = s.error();
+        if (!m_pasta.prepara(engine, why))
             return false;
-        }
-        auto tdm = store::Tdm::open(m_dir.path(), connectionName(QStringLiteral("impressao")));
+        auto tdm = store::Tdm::open(m_pasta.path(), connectionName(QStringLiteral("impressao")));
         if (!tdm) {
             *why = tdm.error();
             return false;
@@ -141,7 +125,7 @@ public:
             .toLongLong();
     }
 
-    QString dir() const { return m_dir.path(); }
+    QString dir() const { return m_pasta.path(); }
 
 private:
     Status executa(store::Database& db, const char* sql, const QVariantList& valores) {

@@ -8,6 +8,7 @@
 #include "scripted_dialogs.h"
 #include "store/tdm.h"
 #include "testsupport.h"
+#include "work_folder.h"
 #include "tools/workdir.h"
 
 #include <QTemporaryDir>
@@ -35,25 +36,9 @@ public:
 
     // False (with `why`) when the engine is not available.
     bool open(const QString& engine, QString* why) {
-        store::PathConnection c;
-        c.local = engine == u"sqlite";
-        if (!c.local) {
-            m_pg = std::make_unique<PgScratch>();
-            if (!m_pg->ok()) {
-                *why = m_pg->error();
-                return false;
-            }
-            c.ipserver = m_pg->settings().host;
-            c.portabanco = QString::number(m_pg->settings().port);
-            c.banco = m_pg->settings().database;
-            c.user = m_pg->settings().user;
-            c.pw = m_pg->settings().password;
-        }
-        if (auto s = tools::prepareWorkDir(m_dir.path(), c); !s) {
-            *why = s.error();
+        if (!m_pasta.prepara(engine, why))
             return false;
-        }
-        auto tdm = store::Tdm::open(m_dir.path(), connectionName(QStringLiteral("reports")));
+        auto tdm = store::Tdm::open(m_pasta.path(), connectionName(QStringLiteral("reports")));
         if (!tdm) {
             *why = tdm.error();
             return false;
@@ -68,7 +53,7 @@ public:
         return ctx->reabrePath().ok() && ctx->reabreSistema().ok();
     }
 
-    QString dir() const { return m_dir.path(); }
+    QString dir() const { return m_pasta.path(); }
 
     bool exec(const QString& sql, const QVariantList& valores = {}) {
         auto s = ctx->banco().execute(sql, valores);
@@ -188,8 +173,7 @@ private:
         return venda123 && venda124;
     }
 
-    QTemporaryDir m_dir;
-    std::unique_ptr<PgScratch> m_pg;
+    PastaDeTrabalho m_pasta;
     QString m_erro;
 };
 
