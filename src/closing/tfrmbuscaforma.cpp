@@ -1,15 +1,12 @@
 // The payment-method lookup.
 #include "closing/tfrmbuscaforma.h"
 
+#include "closing/lookup_grid_qt.h"
 #include "common/tfrmcomum.h"
 
-#include <QHBoxLayout>
 #include <QHeaderView>
-#include <QLabel>
-#include <QPushButton>
 #include <QStandardItemModel>
 #include <QTableView>
-#include <QVBoxLayout>
 
 namespace quelvo::closing {
 
@@ -56,34 +53,14 @@ Tfrmbuscaforma::Tfrmbuscaforma(TerminalContext& ctx, const QString& filtro, QWid
     m_modelo = new QStandardItemModel(0, Colunas, this);
     m_modelo->setHorizontalHeaderLabels({QStringLiteral("Código"), QStringLiteral("Descrição"),
                                          QStringLiteral("Evento"), QStringLiteral("Atalho")});
-    m_grade = new QTableView(this);
-    m_grade->setObjectName(QStringLiteral("grade"));
-    m_grade->setModel(m_modelo);
-    gradeSomenteLeitura(m_grade);
+    const GradeDeBusca g = montaGradeDeBusca(this, m_modelo, QStringLiteral("ESC - Cancelar"), [this] { escolhe(); });
+    m_grade = g.grade;
+    m_erro = g.erro;
     m_grade->setColumnWidth(ColCodigo, 70);
     m_grade->horizontalHeader()->setSectionResizeMode(ColDescricao, QHeaderView::Stretch);
     m_grade->setColumnWidth(ColEvento, 190);
     m_grade->setColumnWidth(ColAtalho, 60);
     m_grade->setMinimumSize(560, 320);
-
-    m_erro = new QLabel(this);
-    m_erro->setObjectName(QStringLiteral("erro"));
-    m_erro->setWordWrap(true);
-    m_erro->hide();
-
-    auto* btok = botaoDeTecla(QStringLiteral("ENTER - Ok"), this);
-    auto* btcancelar = botaoDeTecla(QStringLiteral("ESC - Cancelar"), this);
-    connect(btok, &QPushButton::clicked, this, &Tfrmbuscaforma::escolhe);
-    connect(btcancelar, &QPushButton::clicked, this, &Tfrmbuscaforma::reject);
-
-    auto* botoes = new QHBoxLayout;
-    botoes->addStretch();
-    botoes->addWidget(btok);
-    botoes->addWidget(btcancelar);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(m_grade, 1);
-    layout->addWidget(m_erro);
-    layout->addLayout(botoes);
 
     QString sql = QStringLiteral("SELECT codigo, descricao, evento, atalho FROM formas");
     if (!filtro.trimmed().isEmpty()) sql += QStringLiteral(" WHERE ") + filtro;
@@ -99,12 +76,9 @@ Tfrmbuscaforma::Tfrmbuscaforma(TerminalContext& ctx, const QString& filtro, QWid
                                  new QStandardItem(nomeDoEvento(r.value(QStringLiteral("evento")))), atalho});
         }
     } else {
-        m_erro->setText(formas.error());
-        m_erro->show();
+        mostraErro(g, formas.error());
     }
     posiciona(0);
-
-    connect(m_grade, &QTableView::doubleClicked, this, &Tfrmbuscaforma::escolhe);
 
     auto* keys = new KeyMap(this);
     keys->onEnter(this, [this] { escolhe(); })

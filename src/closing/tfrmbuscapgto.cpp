@@ -1,15 +1,12 @@
 // The payment-plan lookup.
 #include "closing/tfrmbuscapgto.h"
 
+#include "closing/lookup_grid_qt.h"
 #include "common/tfrmcomum.h"
 
-#include <QHBoxLayout>
 #include <QHeaderView>
-#include <QLabel>
-#include <QPushButton>
 #include <QStandardItemModel>
 #include <QTableView>
-#include <QVBoxLayout>
 
 namespace quelvo::closing {
 
@@ -38,35 +35,15 @@ Tfrmbuscapgto::Tfrmbuscapgto(TerminalContext& ctx, QWidget* parent) : QDialog(pa
     m_modelo->setHorizontalHeaderLabels({QStringLiteral("Código"), QStringLiteral("Descrição"),
                                          QStringLiteral("Parcelas"), QStringLiteral("Tipo"),
                                          QStringLiteral("Forma")});
-    m_grade = new QTableView(this);
-    m_grade->setObjectName(QStringLiteral("grade"));
-    m_grade->setModel(m_modelo);
-    gradeSomenteLeitura(m_grade);
+    const GradeDeBusca g = montaGradeDeBusca(this, m_modelo, QStringLiteral("ESC - Voltar"), [this] { escolhe(); });
+    m_grade = g.grade;
+    m_erro = g.erro;
     m_grade->setColumnWidth(ColCodigo, 70);
     m_grade->horizontalHeader()->setSectionResizeMode(ColDescricao, QHeaderView::Stretch);
     m_grade->setColumnWidth(ColParcelas, 70);
     m_grade->setColumnWidth(ColTipo, 130);
     m_grade->setColumnWidth(ColForma, 160);
     m_grade->setMinimumSize(640, 320);
-
-    m_erro = new QLabel(this);
-    m_erro->setObjectName(QStringLiteral("erro"));
-    m_erro->setWordWrap(true);
-    m_erro->hide();
-
-    auto* btok = botaoDeTecla(QStringLiteral("ENTER - Ok"), this);
-    auto* btvoltar = botaoDeTecla(QStringLiteral("ESC - Voltar"), this);
-    connect(btok, &QPushButton::clicked, this, &Tfrmbuscapgto::escolhe);
-    connect(btvoltar, &QPushButton::clicked, this, &Tfrmbuscapgto::reject);
-
-    auto* botoes = new QHBoxLayout;
-    botoes->addStretch();
-    botoes->addWidget(btok);
-    botoes->addWidget(btvoltar);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(m_grade, 1);
-    layout->addWidget(m_erro);
-    layout->addLayout(botoes);
 
     auto planos = ctx.banco().rows(
         QStringLiteral("SELECT codigo, descricao, parcelas, tipo, forma FROM desdobra ORDER BY codigo"));
@@ -80,12 +57,9 @@ Tfrmbuscapgto::Tfrmbuscapgto(TerminalContext& ctx, QWidget* parent) : QDialog(pa
                                  new QStandardItem(r.text(QStringLiteral("forma")))});
         }
     } else {
-        m_erro->setText(planos.error());
-        m_erro->show();
+        mostraErro(g, planos.error());
     }
     if (m_modelo->rowCount() > 0) m_grade->setCurrentIndex(m_modelo->index(0, ColDescricao));
-
-    connect(m_grade, &QTableView::doubleClicked, this, &Tfrmbuscapgto::escolhe);
 
     auto* keys = new KeyMap(this);
     keys->onEnter(this, [this] { escolhe(); }).on(this, Qt::Key_Escape, [this] { reject(); });
