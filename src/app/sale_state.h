@@ -91,6 +91,7 @@ struct SaleState {
     // complementary document of a quote.
     TCadastro_cliente terminal_NFe_Destinatario;
     QString ECF_CPF_CNPJ_Cliente;
+    QString host_qfx_ws; // the store-network web service, found at start-up
     QStringList documento_complementar_cf;
     // The customer whose account an agreement payment settles (closing screen kinds 1 and 2), and the
     // service order the sale closes or advances.

@@ -5,6 +5,7 @@
 #include "closing/recording.h"
 #include "common/access.h"
 #include "network/file_service.h"
+#include "network/web_service.h"
 #include "store/counters.h"
 
 #include <QDir>
@@ -20,6 +21,9 @@ std::pair<qint64, QString> consumidorpadrao(store::Database& banco) {
 
 Inicializacao primeiraativacao(TerminalContext& ctx, SingleInstance& instancia) {
     Dialogs& dialogs = ctx.dialogs();
+    // Where the store-network web service is: read once, as the list answers within its time-outs.
+    ctx.venda().host_qfx_ws = network::hostdoservico(ctx.path().text(QStringLiteral("ZV_Url_Lista_Servicos")),
+                                                     ctx.path().text(QStringLiteral("ZV_Host_Servicos")));
     // The file server must answer and the data folder be there before anything is read from them. A
     // dead server ends the wait within the request's short time-out.
     if (auto s = network::verificaservidorarquivos(network::ServicoArquivos::doTerminal(ctx)); !s) {

@@ -11,6 +11,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QUrl>
+#include <QXmlStreamReader>
 
 namespace quelvo::network {
 
@@ -117,6 +118,22 @@ TEndereco consultacepservico(const ServicoRede& s, const QString& cep, const QSt
     e.longitude = textoJson(resposta.value(QStringLiteral("longitude")));
     e.latitude = textoJson(resposta.value(QStringLiteral("latitude")));
     return e;
+}
+
+QString hostdoservico(const QString& urllista, const QString& reserva) {
+    if (urllista.trimmed().isEmpty()) return reserva.trimmed();
+    ClienteHttp cliente;
+    cliente.tempolimite = TempoLimitePadrao;
+    auto r = cliente.get(urllista.trimmed());
+    if (!r || r->status != 200) return reserva.trimmed();
+    QXmlStreamReader xml(r->corpo);
+    while (!xml.atEnd() && !xml.hasError()) {
+        if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == u"host") {
+            const QString host = xml.readElementText().trimmed();
+            return host.isEmpty() || xml.hasError() ? reserva.trimmed() : host;
+        }
+    }
+    return reserva.trimmed();
 }
 
 Result<bool> enviaarquivoservico(const QString& base, const QString& remoto, const QString& arquivo) {

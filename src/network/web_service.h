@@ -29,6 +29,10 @@ struct ServicoRede {
     QString baseUpload() const { return QStringLiteral("http://%1:%2").arg(host).arg(portaCep); }
 };
 
+// The web service's address as the service list at `urllista` names it (the text of its `host`
+// element, 5 s to connect and to read); `reserva` when there is no list or it cannot be read.
+QString hostdoservico(const QString& urllista, const QString& reserva);
+
 // The PART token: "zzzhhmmss" + marker + "yyyyddmm", in Base64; it changes with every request.
 QString chaveparticipante(const QDateTime& agora, const QString& marcador);
 QString chavecep(const QString& chave);

@@ -130,6 +130,11 @@ std::vector<TableDef> settingsTables() {
                          {"ZV_Imprimir_Codigo_de_Barra_Comprovante", Boolean},
                          {"PREVENDA_Imprimir_Cod_Barras", Boolean},
 
+                         // The store-network web service: the address of the list that names it,
+                         // read at start-up, and the address used when the list cannot be read.
+                         {"ZV_Url_Lista_Servicos", Text, 200},
+                         {"ZV_Host_Servicos", Text, 100},
+
                          // Camera.
                          {"CAMERA_Host_IP", Text, 100},
                          {"CAMERA_qualidade", Integer},

@@ -1,5 +1,5 @@
-// A stand-in for the network web service on loopback: answers PART on one port, "/cep" and "/upload"
-// on another, and records what it received. Stops with the object.
+// A stand-in for the network web service on loopback: answers PART on one port, "/cep", "/upload"
+// and the service list on another, and records what it received. Stops with the object.
 #pragma once
 
 #include "network/http.h"
@@ -20,6 +20,8 @@ public:
     network::Elementos participante; // answer elements of PART (after status OK); empty: FALHA
     QJsonObject endereco;            // answer of "/cep"
     int statusUpload = 200;
+    QByteArray listaServicos; // what "/servicos.xml" answers
+    int statusLista = 200;
 
     bool inicia() {
         return m_part.escuta(QHostAddress::LocalHost, 0).ok() &&
@@ -43,6 +45,9 @@ private:
         if (p.alvo.startsWith("/cep?")) {
             consultasCep << QUrl::fromPercentEncoding(p.alvo.mid(5));
             resposta.corpo = QJsonDocument(endereco).toJson(QJsonDocument::Compact);
+        } else if (p.alvo == "/servicos.xml") {
+            resposta.status = statusLista;
+            resposta.corpo = listaServicos;
         } else if (p.alvo == "/upload") {
             uploads << p.corpo;
             resposta.status = statusUpload;

@@ -120,6 +120,32 @@ private slots:
                      .value());
     }
 
+    // The service list names the web service's host; anything else falls back to the configured one.
+    void listaDeServicos_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("lista");
+        QTest::addColumn<QString>("esperado");
+        const QByteArray boa = "<?xml version=\"1.0\"?><servicos><versao>2</versao><host> 10.1.2.3 </host></servicos>";
+        QTest::newRow("host da lista") << 200 << boa << QStringLiteral("10.1.2.3");
+        QTest::newRow("lista ausente") << 404 << boa << QStringLiteral("reserva.local");
+        QTest::newRow("sem host") << 200 << QByteArray("<servicos><versao>2</versao></servicos>")
+                                  << QStringLiteral("reserva.local");
+        QTest::newRow("host vazio") << 200 << QByteArray("<servicos><host></host></servicos>")
+                                    << QStringLiteral("reserva.local");
+        QTest::newRow("não é XML") << 200 << QByteArray("<html><body><p>erro") << QStringLiteral("reserva.local");
+    }
+    void listaDeServicos() {
+        QFETCH(int, status);
+        QFETCH(QByteArray, lista);
+        QFETCH(QString, esperado);
+        test::ServicoRedeDuble d;
+        QVERIFY(d.inicia());
+        d.statusLista = status;
+        d.listaServicos = lista;
+        const QString url = QStringLiteral("http://127.0.0.1:%1/servicos.xml").arg(d.portaWeb());
+        QCOMPARE(hostdoservico(url, QStringLiteral(" reserva.local ")), esperado);
+    }
+
     // A service that is not there: the lookups give nothing, the upload reports the failure.
     void servicoAusente() {
         QTcpServer s;
@@ -141,6 +167,9 @@ private slots:
         f.write("x");
         f.close();
         QVERIFY(!enviaarquivoservico(rede.baseUpload(), QStringLiteral("a.xml"), f.fileName()).ok());
+        QCOMPARE(hostdoservico(QStringLiteral("http://127.0.0.1:%1/servicos.xml").arg(porta), QStringLiteral("r")),
+                 QStringLiteral("r"));
+        QCOMPARE(hostdoservico(QString(), QStringLiteral("r")), QStringLiteral("r"));
     }
 };
 
