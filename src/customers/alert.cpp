@@ -2,9 +2,7 @@
 #include "customers/alert.h"
 
 #include "common/system.h"
-
-#include <QDir>
-#include <QFileInfo>
+#include "customers/register.h"
 
 namespace quelvo {
 
@@ -28,11 +26,10 @@ Result<std::optional<AvisoCliente>> alertaDoCliente(TerminalContext& ctx, qint64
                                 endereco + QStringLiteral(" - ") + r.text(QStringLiteral("bairro")),
                                 r.text(QStringLiteral("cidade")) + QStringLiteral(" / ") + r.text(QStringLiteral("uf"))})
         a.dados << line;
-    const QString file = QDir(ctx.pastadados()).filePath(QStringLiteral("documentos/obscli_%1.txt").arg(codigo));
-    if (QFileInfo::exists(file)) {
-        auto text = learquivo(file);
-        a.observacoes = text ? *text : QStringLiteral("(não foi possível ler as observações do cliente: %1)").arg(file);
-    }
+    auto notas = lenotascliente(ctx, codigo);
+    a.observacoes = notas ? notas.value()
+                          : QStringLiteral("(não foi possível ler as observações do cliente: %1)")
+                                .arg(arquivoNotasCliente(codigo));
     return std::optional<AvisoCliente>{a};
 }
 

@@ -4,6 +4,7 @@
 #include "common/system.h"
 #include "common/text.h"
 #include "customers/documents.h"
+#include "network/data_files.h"
 #include "store/catalogue.h"
 #include "store/counters.h"
 
@@ -145,29 +146,24 @@ Result<TCadastro_cliente> dadoscliente(store::Database& banco, qint64 codigo) {
     return c;
 }
 
-QString arquivoNotasCliente(const QString& pastadados, qint64 codigo) {
-    return QDir(pastadados).filePath(QStringLiteral("documentos/obscli_%1.txt").arg(codigo));
+QString arquivoNotasCliente(qint64 codigo) {
+    return QStringLiteral("obscli_%1.txt").arg(codigo);
 }
 
-Result<QString> lenotascliente(const QString& pastadados, qint64 codigo) {
-    const QString arquivo = arquivoNotasCliente(pastadados, codigo);
-    if (!QFileInfo::exists(arquivo)) return QString();
-    auto texto = learquivo(arquivo);
-    if (!texto)
-        return fail(QStringLiteral("Não foi possível ler as observações do cliente (%1).").arg(arquivo));
-    return *texto;
+Result<QString> lenotascliente(TerminalContext& ctx, qint64 codigo) {
+    auto dados = network::learquivodados(network::ServicoArquivos::doTerminal(ctx), QStringLiteral("documentos"),
+                                         arquivoNotasCliente(codigo));
+    if (!dados)
+        return fail(QStringLiteral("Não foi possível ler as observações do cliente (%1).").arg(dados.error()));
+    return dados->has_value() ? QString::fromUtf8(**dados) : QString();
 }
 
-Status gravanotascliente(const QString& pastadados, qint64 codigo, const QString& texto) {
-    const QString arquivo = arquivoNotasCliente(pastadados, codigo);
-    if (!QDir(pastadados).mkpath(QStringLiteral("documentos")))
-        return fail(QStringLiteral("Não foi possível criar a pasta documentos em %1").arg(pastadados));
-    // Written aside and renamed over the old file, so a failed write leaves the old notes whole.
-    QSaveFile f(arquivo);
-    const QByteArray dados = texto.toUtf8();
-    if (!f.open(QIODevice::WriteOnly) || f.write(dados) != dados.size() || !f.commit())
-        return fail(QStringLiteral("Não foi possível gravar as observações do cliente em %1: %2")
-                        .arg(arquivo, f.errorString()));
+Status gravanotascliente(TerminalContext& ctx, qint64 codigo, const QString& texto) {
+    // The old file is replaced whole or not at all.
+    if (auto s = network::gravaarquivodados(network::ServicoArquivos::doTerminal(ctx), QStringLiteral("documentos"),
+                                            arquivoNotasCliente(codigo), texto.toUtf8());
+        !s)
+        return fail(QStringLiteral("Não foi possível gravar as observações do cliente: %1").arg(s.error()));
     return {};
 }
 
@@ -219,7 +215,7 @@ Result<FichaCliente> carregafichacliente(TerminalContext& ctx, qint64 codigo) {
     f.fornecedor = b("fornecedor");
     f.alerta = b("alerta");
 
-    auto notas = lenotascliente(ctx.pastadados(), f.codigo);
+    auto notas = lenotascliente(ctx, f.codigo);
     if (notas) {
         f.observacoes = notas.value();
     } else {
@@ -347,7 +343,7 @@ Result<qint64> salvacli(TerminalContext& ctx, FichaCliente& ficha, bool novo) {
             return fail(QStringLiteral("O cliente %1 não está mais no cadastro.").arg(codigo));
     }
     if (ficha.observacoes) {
-        if (auto s = gravanotascliente(ctx.pastadados(), codigo, *ficha.observacoes); !s)
+        if (auto s = gravanotascliente(ctx, codigo, *ficha.observacoes); !s)
             return fail(s.error());
     }
     if (auto s = tx.commit(); !s) return fail(s.error());

@@ -29,12 +29,12 @@ Result<std::optional<qint64>> localizacliente(store::Database& banco, const QStr
 // The customer's data for other modules (id_cidade stays 0); the empty record for an unknown code.
 Result<TCadastro_cliente> dadoscliente(store::Database& banco, qint64 codigo);
 
-// The notes file of a customer: "documentos/obscli_<code>.txt" under the data folder.
-QString arquivoNotasCliente(const QString& pastadados, qint64 codigo);
+// The notes file of a customer: "obscli_<code>.txt" in the data folder's "documentos".
+QString arquivoNotasCliente(qint64 codigo);
 // The notes; empty when the customer has no notes file, an error when the file is there but cannot be
 // read (so a failed read is never taken for empty notes).
-Result<QString> lenotascliente(const QString& pastadados, qint64 codigo);
-Status gravanotascliente(const QString& pastadados, qint64 codigo, const QString& texto);
+Result<QString> lenotascliente(TerminalContext& ctx, qint64 codigo);
+Status gravanotascliente(TerminalContext& ctx, qint64 codigo, const QString& texto);
 
 // The edit form's contents, texts as typed.
 struct FichaCliente {

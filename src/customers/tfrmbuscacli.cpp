@@ -432,7 +432,7 @@ void Tfrmbuscacli::mostraAtual() {
     m_email->setText(l.email);
     m_ie->setText(l.ie);
     m_pagina->setText(l.pagina);
-    auto notas = lenotascliente(m_ctx.pastadados(), l.codigo);
+    auto notas = lenotascliente(m_ctx, l.codigo);
     m_obs->setPlainText(notas ? notas.value() : notas.error());
 }
 

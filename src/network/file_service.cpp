@@ -53,6 +53,15 @@ ServicoArquivos ServicoArquivos::doTerminal(TerminalContext& ctx) {
     return s;
 }
 
+AcessoArquivo acessoarquivo(const ServicoArquivos& s, const QString& pasta, const QString& arquivo) {
+    AcessoArquivo a;
+    a.caminho = arquivoconfinado(s.pastadados, pasta, arquivo).value_or(QString());
+    const QString host = s.host.trimmed();
+    a.direto = s.local || host.isEmpty() || host.compare(nomecomputador(), Qt::CaseInsensitive) == 0 ||
+               (!a.caminho.isEmpty() && QFileInfo::exists(a.caminho));
+    return a;
+}
+
 Result<QString> ipdohost(const QString& nome, int tempolimite) {
     const QString alvo = nome.trimmed().isEmpty() ? nomecomputador() : nome.trimmed();
     QList<QHostAddress> enderecos;

@@ -33,6 +33,18 @@ struct ServicoArquivos {
     static ServicoArquivos doTerminal(TerminalContext& ctx);
 };
 
+// How this machine reaches a file of the data folder. With a store on this disk, directly. With a
+// remote store, directly when its server is this computer (no host name, or this computer's own name:
+// the data folder is then a folder of this machine) or when the file is already there as this machine
+// sees the data folder (the folder mounted at the same path); otherwise through the file service, which
+// is where the shop's files live. Readers and writers of the shared folder all decide here, so a file is
+// never written on one side and looked for on the other.
+struct AcessoArquivo {
+    bool direto = false;
+    QString caminho; // the file as this machine sees it; empty when the names would leave the data folder
+};
+AcessoArquivo acessoarquivo(const ServicoArquivos& s, const QString& pasta, const QString& arquivo);
+
 // The first IPv4 address of `nome` (empty: this computer) as dotted text; empty when it has no IPv4
 // address; an error when the name does not resolve within `tempolimite` ms.
 Result<QString> ipdohost(const QString& nome, int tempolimite = TempoLimitePadrao);

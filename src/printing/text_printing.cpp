@@ -6,8 +6,6 @@
 #include "network/file_service.h"
 #include "printing/printer_target.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QFile>
 
 namespace quelvo::printing {
@@ -90,11 +88,8 @@ Status abregaveta(TerminalContext&, const Impressora& impressora) {
 QString letextodados(TerminalContext& ctx, const QString& pasta, const QString& arquivo) {
     if (!nomeDeArquivoSimples(pasta) || !nomeDeArquivoSimples(arquivo)) return {};
     const auto servico = network::ServicoArquivos::doTerminal(ctx);
-    // The data folder is read directly when the store is embedded, or when the file is reachable from
-    // this machine (a terminal on the store's own machine, or a folder mounted here); otherwise through
-    // the store's file service.
-    const QString local = QDir(QDir(ctx.pastadados()).filePath(pasta)).filePath(arquivo);
-    if (servico.local || QFileInfo::exists(local)) return learquivotexto(local);
+    if (const auto acesso = network::acessoarquivo(servico, pasta, arquivo); acesso.direto)
+        return acesso.caminho.isEmpty() ? QString() : learquivotexto(acesso.caminho);
     // Through the store's file service, in the shape of a local read: lines joined by "\n", no
     // trailing break.
     QString texto = network::letextodados(servico, pasta, arquivo);

@@ -1,25 +1,20 @@
 // Product notes: reading the notes file, rebuilding the product's full text and saving both.
 #include "terminal/product_notes.h"
 
-#include "common/system.h"
-
-#include <QDir>
-#include <QFileInfo>
-#include <QSaveFile>
+#include "network/data_files.h"
 
 namespace quelvo::terminal {
 
-QString arquivoNotasProduto(const QString& pastadados, qint64 codigo) {
-    return QDir(pastadados).filePath(QStringLiteral("documentos/obsprod_%1.txt").arg(codigo));
+QString arquivoNotasProduto(qint64 codigo) {
+    return QStringLiteral("obsprod_%1.txt").arg(codigo);
 }
 
-Result<QString> lenotasproduto(const QString& pastadados, qint64 codigo) {
-    const QString arquivo = arquivoNotasProduto(pastadados, codigo);
-    if (!QFileInfo::exists(arquivo)) return QString();
-    auto texto = learquivo(arquivo);
-    if (!texto)
-        return fail(QStringLiteral("Não foi possível ler as informações do produto (%1).").arg(arquivo));
-    return *texto;
+Result<QString> lenotasproduto(TerminalContext& ctx, qint64 codigo) {
+    auto dados = network::learquivodados(network::ServicoArquivos::doTerminal(ctx), QStringLiteral("documentos"),
+                                         arquivoNotasProduto(codigo));
+    if (!dados)
+        return fail(QStringLiteral("Não foi possível ler as informações do produto (%1).").arg(dados.error()));
+    return dados->has_value() ? QString::fromUtf8(**dados) : QString();
 }
 
 QString textoDeBuscaProduto(const store::Row& p, const QString& notas) {
@@ -49,15 +44,11 @@ Status salvaobsprod(TerminalContext& ctx, const store::Row& produto, const QStri
             return s;
         if (auto s = tx.commit(); !s) return s;
     }
-    const QString arquivo = arquivoNotasProduto(ctx.pastadados(), codigo);
-    if (!QDir(ctx.pastadados()).mkpath(QStringLiteral("documentos")))
-        return fail(QStringLiteral("Não foi possível criar a pasta documentos em %1").arg(ctx.pastadados()));
-    // Written aside and renamed over the old file, so a failed write leaves the old notes whole.
-    QSaveFile f(arquivo);
-    const QByteArray dados = notas.toUtf8();
-    if (!f.open(QIODevice::WriteOnly) || f.write(dados) != dados.size() || !f.commit())
-        return fail(QStringLiteral("Não foi possível gravar as informações do produto em %1: %2")
-                        .arg(arquivo, f.errorString()));
+    // The old file is replaced whole or not at all.
+    if (auto s = network::gravaarquivodados(network::ServicoArquivos::doTerminal(ctx), QStringLiteral("documentos"),
+                                            arquivoNotasProduto(codigo), notas.toUtf8());
+        !s)
+        return fail(QStringLiteral("Não foi possível gravar as informações do produto: %1").arg(s.error()));
     return {};
 }
 

@@ -9,11 +9,11 @@
 
 namespace quelvo::terminal {
 
-// "documentos/obsprod_<code>.txt" under the data folder.
-QString arquivoNotasProduto(const QString& pastadados, qint64 codigo);
+// "obsprod_<code>.txt" in the data folder's "documentos".
+QString arquivoNotasProduto(qint64 codigo);
 // The notes; empty when the product has none. A file that is there but cannot be read is an error,
 // never taken for empty notes (saving over it would lose them).
-Result<QString> lenotasproduto(const QString& pastadados, qint64 codigo);
+Result<QString> lenotasproduto(TerminalContext& ctx, qint64 codigo);
 
 // The product's full text as the word search reads it: reference, description, barcode, brand, line,
 // the four alternate references and the notes, with "/", "\", "," and double quotes made blanks.

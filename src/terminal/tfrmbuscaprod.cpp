@@ -432,7 +432,7 @@ void Tfrmbuscaprod::carregaInformacoes(const std::optional<Row>& produto) {
         m_memo->clear();
         return;
     }
-    auto notas = lenotasproduto(m_ctx.pastadados(), produto->integer(QStringLiteral("codigo")));
+    auto notas = lenotasproduto(m_ctx, produto->integer(QStringLiteral("codigo")));
     m_memo->setPlainText(notas ? notas.value() : notas.error());
 }
 

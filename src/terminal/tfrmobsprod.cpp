@@ -33,7 +33,7 @@ Tfrmobsprod::Tfrmobsprod(TerminalContext& ctx, store::Row produto, QWidget* pare
     m_btsalvar->setAutoDefault(false);
     auto* btvoltar = botaoDeTecla(QStringLiteral("ESC - Voltar"), this);
 
-    auto notas = lenotasproduto(m_ctx.pastadados(), m_produto.integer(QStringLiteral("codigo")));
+    auto notas = lenotasproduto(m_ctx, m_produto.integer(QStringLiteral("codigo")));
     if (notas) {
         m_memo->setPlainText(notas.value());
     } else {

@@ -322,7 +322,7 @@ void TestRegister::notasIlegiveisNaoSaoApagadas() {
     alterada.fone = QStringLiteral("3232-1010");
     auto r = salvacli(*t->ctx, alterada, false);
     QVERIFY2(r.ok(), qPrintable(r.error()));
-    QCOMPARE(lenotascliente(t->ctx->pastadados(), 50).value(),
+    QCOMPARE(lenotascliente(*t->ctx, 50).value(),
              QStringLiteral("Cliente antigo: não vender fiado."));
 
     // Notes that were read are written back as edited.
@@ -331,7 +331,7 @@ void TestRegister::notasIlegiveisNaoSaoApagadas() {
     FichaCliente comNotas = relida.value();
     comNotas.observacoes = QStringLiteral("Agora só à vista.");
     QVERIFY(salvacli(*t->ctx, comNotas, false).ok());
-    QCOMPARE(lenotascliente(t->ctx->pastadados(), 50).value(), QStringLiteral("Agora só à vista."));
+    QCOMPARE(lenotascliente(*t->ctx, 50).value(), QStringLiteral("Agora só à vista."));
 }
 
 void TestRegister::filtro_data() {

@@ -333,11 +333,11 @@ void TestProductSearch::notas() {
     QVERIFY(f.banco().execute(QStringLiteral("UPDATE produtos SET marca=?, ref1=? WHERE codigo=1"),
                               {QStringLiteral("GER\"DAU"), QStringLiteral("X\\1")}));
     const store::Row p = terminal::buscaprodutocodigo(f.banco(), 1).value().value();
-    QCOMPARE(terminal::lenotasproduto(f.ctx().pastadados(), 1).value(), QString());
+    QCOMPARE(terminal::lenotasproduto(f.ctx(), 1).value(), QString());
 
     const QString notas = QStringLiteral("Usar com porca, ver 3/8\nDEPOSITO FUNDOS");
     QVERIFY(terminal::salvaobsprod(f.ctx(), p, notas));
-    QCOMPARE(terminal::lenotasproduto(f.ctx().pastadados(), 1).value(), notas);
+    QCOMPARE(terminal::lenotasproduto(f.ctx(), 1).value(), notas);
     QVERIFY(QFile::exists(QDir(f.ctx().pastadados()).filePath(QStringLiteral("documentos/obsprod_1.txt"))));
     QCOMPARE(
         f.banco().scalar(QStringLiteral("SELECT produto FROM produtos WHERE codigo=1")).value().toString(),

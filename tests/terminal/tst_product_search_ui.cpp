@@ -386,7 +386,7 @@ void TestProductSearchUi::editorDeInformacoes() {
     QVERIFY(salvar);
     QTest::mouseClick(salvar, Qt::LeftButton);
     QVERIFY(!w.isVisible());
-    QCOMPARE(terminal::lenotasproduto(m_f->ctx().pastadados(), 4).value(), QStringLiteral("Galvanizada"));
+    QCOMPARE(terminal::lenotasproduto(m_f->ctx(), 4).value(), QStringLiteral("Galvanizada"));
     QCOMPARE(
         m_f->banco().scalar(QStringLiteral("SELECT produto FROM produtos WHERE codigo=4")).value().toString(),
         QStringLiteral("A-1 ARRUELA PARAFUSO 3 7891000000042       Galvanizada"));
