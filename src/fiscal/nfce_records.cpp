@@ -2,12 +2,11 @@
 #include "fiscal/nfce_records.h"
 
 #include "app/context.h"
+#include "network/data_files.h"
 #include "store/counters.h"
 #include "store/journal.h"
 
 #include <QDir>
-#include <QFile>
-#include <QSaveFile>
 
 namespace quelvo::fiscal {
 
@@ -16,6 +15,8 @@ namespace {
 bool nomesimples(const QString& nome) {
     return !nome.isEmpty() && !nome.contains(u'/') && !nome.contains(u'\\') && nome != u".." && !nome.startsWith(u'.');
 }
+
+const QString PastaXmlNfce = QStringLiteral("xml/nfce");
 
 QVariant texto(const QString& s) { return s.isNull() ? QVariant(QString()) : QVariant(s); }
 
@@ -32,27 +33,32 @@ qint64 codigoproduto(store::Database& banco, const QString& cProd) {
 } // namespace
 
 QString pastaxmlnfce(TerminalContext& ctx) {
-    const QString pasta = QDir(ctx.pastadados()).filePath(QStringLiteral("xml/nfce"));
-    QDir().mkpath(pasta);
+    const QString pasta = QDir(ctx.pastadados()).filePath(PastaXmlNfce);
+    // With a remote store the folder may well exist only on the server: nothing is made here for it.
+    if (network::ServicoArquivos::doTerminal(ctx).local)
+        QDir().mkpath(pasta);
     return pasta;
 }
 
 Status gravaxmlnfce(TerminalContext& ctx, const QString& nome, const QByteArray& xml) {
     if (!nomesimples(nome))
         return fail(QStringLiteral("Nome de arquivo XML inválido: %1").arg(nome));
-    QSaveFile f(QDir(pastaxmlnfce(ctx)).filePath(nome));
-    if (!f.open(QIODevice::WriteOnly) || f.write(xml) != xml.size() || !f.commit())
-        return fail(QStringLiteral("Não foi possível gravar o arquivo XML %1: %2").arg(nome, f.errorString()));
-    return {};
+    return network::gravaarquivodados(network::ServicoArquivos::doTerminal(ctx), PastaXmlNfce, nome, xml);
+}
+
+Result<std::optional<QByteArray>> procuraxmlnfce(TerminalContext& ctx, const QString& nome) {
+    if (!nomesimples(nome))
+        return fail(QStringLiteral("Nome de arquivo XML inválido: %1").arg(nome));
+    return network::learquivodados(network::ServicoArquivos::doTerminal(ctx), PastaXmlNfce, nome);
 }
 
 Result<QByteArray> lexmlnfce(TerminalContext& ctx, const QString& nome) {
-    if (!nomesimples(nome))
-        return fail(QStringLiteral("Nome de arquivo XML inválido: %1").arg(nome));
-    QFile f(QDir(pastaxmlnfce(ctx)).filePath(nome));
-    if (!f.open(QIODevice::ReadOnly))
+    auto xml = procuraxmlnfce(ctx, nome);
+    if (!xml)
+        return fail(xml.error());
+    if (!xml->has_value())
         return fail(QStringLiteral("Arquivo XML da NFCe não encontrado: %1").arg(nome));
-    return f.readAll();
+    return std::move(**xml);
 }
 
 Result<qint64> gravanfce(TerminalContext& ctx, const NFCeMontada& doc, qint64 venda, const QString& protocolo,

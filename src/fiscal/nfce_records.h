@@ -9,6 +9,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <optional>
+
 namespace quelvo {
 class TerminalContext;
 }
@@ -24,10 +26,15 @@ inline QString obsCancelamento() { return QStringLiteral("PEDIDO DE CANCELAMENTO
 inline QString obsInutilizacao() { return QStringLiteral("INUTILIZACAO"); }
 inline QString obsInutilizacaoAnterior() { return QStringLiteral("Consulta de inutilização realizada anteriormente"); }
 
-// The folder of the stored XML files: "xml/nfce" under the shop's data folder (made when missing).
+// The folder of the stored XML files as this machine sees it: "xml/nfce" under the shop's data folder
+// (made when missing with a store on this disk; with a remote store the files may live on the server only).
 QString pastaxmlnfce(TerminalContext& ctx);
-// Stores a file byte for byte under that folder; the name must be a plain file name.
+// Stores a file byte for byte under that folder; the name must be a plain file name. With a remote store
+// whose data folder is not reachable from here, the file goes through the store's file service.
 Status gravaxmlnfce(TerminalContext& ctx, const QString& nome, const QByteArray& xml);
+// A stored file: nothing when it is not there, an error when it could not be read.
+Result<std::optional<QByteArray>> procuraxmlnfce(TerminalContext& ctx, const QString& nome);
+// The same for callers that need the file: a missing one is an error too.
 Result<QByteArray> lexmlnfce(TerminalContext& ctx, const QString& nome);
 
 inline QString arquivoautorizado(const QString& chave) { return chave + QStringLiteral(".xml"); }

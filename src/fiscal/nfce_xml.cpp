@@ -9,15 +9,6 @@ namespace {
 
 const QString NsNFe = QStringLiteral("http://www.portalfiscal.inf.br/nfe");
 
-QString dataHora(const QDateTime& momento) {
-    const int segundos = momento.offsetFromUtc();
-    const int minutos = qAbs(segundos) / 60;
-    return momento.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) + (segundos < 0 ? u'-' : u'+') +
-           QStringLiteral("%1:%2")
-               .arg(minutos / 60, 2, 10, QLatin1Char('0'))
-               .arg(minutos % 60, 2, 10, QLatin1Char('0'));
-}
-
 // Quantities with four decimals; unit values with as many decimals as they carry (two at least).
 QString quantidade(Decimal v) {
     return decimalnfe(v, 4);
@@ -451,6 +442,15 @@ void pagamentos(Escritor& x, const QList<Pagamento>& pag, Decimal vTroco) {
 }
 
 } // namespace
+
+QString dataHora(const QDateTime& momento) {
+    const int segundos = momento.offsetFromUtc();
+    const int minutos = qAbs(segundos) / 60;
+    return momento.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) + (segundos < 0 ? u'-' : u'+') +
+           QStringLiteral("%1:%2")
+               .arg(minutos / 60, 2, 10, QLatin1Char('0'))
+               .arg(minutos % 60, 2, 10, QLatin1Char('0'));
+}
 
 QString textonfe(const QString& texto, int maximo) {
     QString s;

@@ -5,6 +5,7 @@
 #include "fiscal/nfce_document.h"
 
 #include <QByteArray>
+#include <QDateTime>
 
 namespace quelvo::fiscal {
 
@@ -14,6 +15,10 @@ QString textonfe(const QString& texto, int maximo);
 
 // Money and rates as the layout writes them: "." and exactly `casas` decimals, rounded half-even.
 QString decimalnfe(Decimal valor, int casas);
+
+// A moment as the layout and its events write it: "2024-03-15T10:30:00-03:00", with the moment's own
+// offset from UTC.
+QString dataHora(const QDateTime& momento);
 
 QByteArray xmlnfce(const DocumentoNFCe& nfe);
 

@@ -131,8 +131,10 @@ public:
         r.corpo = recebido.mid(fim + 4);
         if (http != 200 || r.corpo.contains(":Fault>") || r.corpo.contains("<Fault")) {
             r.falha = FalhaTransporte::FaltaSoap;
-            const QString texto = textoxml(r.corpo, u"Text");
-            r.erro = QStringLiteral("HTTP %1: %2").arg(http).arg(texto);
+            QString texto = textoxml(r.corpo, u"Text");
+            if (texto.isEmpty())
+                texto = QString::fromLatin1(status.mid(2).join(' ')).trimmed();
+            r.erro = QStringLiteral("A SEFAZ respondeu com erro (HTTP %1): %2").arg(http).arg(texto);
         }
         return r;
     }

@@ -4,12 +4,14 @@
 
 #include "app/context.h"
 #include "common/text.h"
+#include "fiscal/access_key.h"
 #include "fiscal/nfce_records.h"
+#include "fiscal/nfce_xml.h"
 #include "store/counters.h"
 
-#include <QTimeZone>
-
+#include <QRegularExpression>
 #include <QThread>
+#include <QTimeZone>
 
 namespace quelvo::fiscal {
 
@@ -31,6 +33,30 @@ QString digitos(const QString& s) {
 }
 
 QByteArray escapa(const QString& s) { return s.toHtmlEscaped().toUtf8(); }
+
+// The signed document of a number that went offline while it may have reached the authority: kept by
+// its own key, since the contingency note takes the number's file.
+QString arquivooriginal(const QString& chave) { return QStringLiteral("nfce-") + chave + QStringLiteral(".xml"); }
+
+// The normal-emission key of a contingency key: the same number and numeric code with tpEmis 1.
+QString chavenormal(const QString& chave) {
+    if (!chavevalida(chave))
+        return {};
+    const QString k43 = chave.left(34) + u'1' + codigodachave(chave);
+    return k43 + QString::number(digitochave(k43));
+}
+
+// The key a 539 names in its reason, as the authorities write it ("[chNFe:...]").
+QString chavenomeada(const QString& xMotivo) {
+    const QRegularExpression re(QStringLiteral("chNFe:\\s*(\\d{44})"));
+    const auto m = re.match(xMotivo);
+    return m.hasMatch() ? m.captured(1) : QString();
+}
+
+// Whether two keys stand for the same number of the same emitter, model and series.
+bool mesmonumero(const QString& a, const QString& b) {
+    return a.size() == 44 && b.size() == 44 && a.left(2) == b.left(2) && a.mid(6, 28) == b.mid(6, 28);
+}
 
 } // namespace
 
@@ -62,12 +88,18 @@ bool TransmissorNFCe::temcomunicacao() {
 
 SituacaoChave TransmissorNFCe::consultachave(const QString& chave, RetornoSefaz* ret) {
     const RespostaSefaz r = envia(ServicoSefaz::ConsultaProtocolo, conssitnfe(m_cfg.ambiente, chave));
-    if (r.falha != FalhaTransporte::Nenhuma)
+    if (r.falha != FalhaTransporte::Nenhuma) {
+        *ret = {};
+        ret->xMotivo = r.erro;
         return SituacaoChave::SemResposta;
+    }
     *ret = leretorno(r.corpo);
     switch (ret->cStat) {
     case 100:
     case 150: return ret->protocolo.isEmpty() ? SituacaoChave::Outra : SituacaoChave::Autorizada;
+    case 110:
+    case 301:
+    case 302: return SituacaoChave::Denegada;
     case 101:
     case 151:
     case 155: return SituacaoChave::Cancelada;
@@ -100,34 +132,67 @@ RetornoSefaz TransmissorNFCe::autoriza(const QByteArray& nfe, qint64 lote, Respo
         ret = q;
         break;
     }
+    if (ret.cStatLote == 103) {
+        // The authority holds the batch and has not said what became of it: as with a lost answer, the
+        // key is asked for before the document may go again.
+        falha->falha = FalhaTransporte::SemResposta;
+        falha->erro = QStringLiteral("Lote %1 ainda em processamento na SEFAZ").arg(ret.nRec);
+        return {};
+    }
     return ret;
 }
 
-TRetorno_NFe_Sefaz TransmissorNFCe::autorizada(NFCeMontada& doc, qint64 venda, const RetornoSefaz& r,
-                                               TRetorno_NFe_Sefaz ret) {
-    ret.retorno = 0;
-    ret.cStat = 100;
+TRetorno_NFe_Sefaz TransmissorNFCe::protocolada(NFCeMontada& doc, qint64 venda, const RetornoSefaz& r,
+                                                TRetorno_NFe_Sefaz ret) {
+    // Authorised or denied, the note is a document: its XML is kept with the protocol and its number is
+    // spent.
+    const bool denegada = !autorizou(r.cStat);
+    ret.retorno = denegada ? 5 : 0;
+    ret.cStat = denegada ? 110 : 100;
     ret.xMotivo = r.xMotivo;
     ret.nProt = r.nProt;
     ret.mensagem << QStringLiteral("%1 - %2").arg(r.cStat).arg(r.xMotivo);
-    auto g = gravanfce(m_ctx, doc, venda, r.nProt, nfeproc(doc.xml, r.protocolo));
-    if (!g)
-        // Authorised all the same: the record is repaired by the pending-work query.
-        ret.mensagem << g.error();
-    else
-        m_registro = g.value();
+    if (!r.protocolo.isEmpty()) {
+        auto g = gravanfce(m_ctx, doc, venda, r.nProt, nfeproc(doc.xml, r.protocolo));
+        if (!g)
+            // Settled at the authority all the same: the record is repaired by the pending-work query.
+            ret.mensagem << g.error();
+        else
+            m_registro = g.value();
+    }
+    if (denegada && !registradenegacao(m_registro, doc.chave, {}, r))
+        ret.mensagem << QStringLiteral("Não foi possível marcar a NFCe como denegada.");
     lognfce(m_ctx, m_registro, r.cStat, r.xMotivo, obsTransmissaoNormal(), r.nProt);
     return ret;
 }
 
+bool TransmissorNFCe::registradenegacao(qint64 numero, const QString& chave, const QByteArray& xml,
+                                        const RetornoSefaz& r) {
+    store::Database& banco = m_ctx.banco();
+    if (!xml.isEmpty() && !r.protocolo.isEmpty()) {
+        if (!gravaxmlnfce(m_ctx, arquivoautorizado(chave), nfeproc(xml, r.protocolo)))
+            return false;
+        if (!banco.execute(QStringLiteral("UPDATE nfce SET arquivo_XML_Enviado=?,NFCE_protocolo=? WHERE numero=?"),
+                           {arquivoautorizado(chave), r.nProt, numero}))
+            return false;
+    }
+    return banco
+        .execute(QStringLiteral("UPDATE nfce SET NFCe_Denegada=?,NFCe_Transmitida=?,NFCe_Arquivada=? WHERE numero=?"),
+                 {true, true, true, numero})
+        .ok();
+}
+
 TRetorno_NFe_Sefaz TransmissorNFCe::contingencia(NFCeMontada& doc, qint64 venda, const Remontagem& remonta,
-                                                 TRetorno_NFe_Sefaz ret) {
+                                                 TRetorno_NFe_Sefaz ret, bool talvezEnviada) {
     if (!m_cfg.confignf.NFCE_Emitir_Contingencia || !remonta) {
         ret.retorno = 6;
         ret.cStat = 9999;
         ret.xMotivo = semComunicacao;
         return ret;
     }
+    if (talvezEnviada)
+        if (auto s = gravaxmlnfce(m_ctx, arquivooriginal(doc.chave), doc.xml); !s)
+            ret.mensagem << s.error();
     auto novo = remonta(m_ctx.clock().now());
     if (!novo) {
         ret.retorno = 3;
@@ -153,6 +218,31 @@ TRetorno_NFe_Sefaz TransmissorNFCe::contingencia(NFCeMontada& doc, qint64 venda,
     return ret;
 }
 
+std::optional<TRetorno_NFe_Sefaz> TransmissorNFCe::apuraenvio(NFCeMontada& doc, qint64 venda,
+                                                               const Remontagem& remonta, TRetorno_NFe_Sefaz ret,
+                                                               bool ultima) {
+    RetornoSefaz c;
+    const SituacaoChave s = consultachave(doc.chave, &c);
+    lognfce(m_ctx, m_registro, c.cStat, c.xMotivo, obsConsulta(), c.nProt);
+    switch (s) {
+    case SituacaoChave::Autorizada:
+    case SituacaoChave::Denegada: return protocolada(doc, venda, c, ret);
+    // Without an answer nothing goes again: the authority may hold the document.
+    case SituacaoChave::SemResposta: return contingencia(doc, venda, remonta, ret, true);
+    case SituacaoChave::NaoEncontrada:
+        if (ultima)
+            return contingencia(doc, venda, remonta, ret, true);
+        return std::nullopt;
+    case SituacaoChave::Cancelada:
+    case SituacaoChave::Outra: break;
+    }
+    ret.retorno = 4;
+    ret.cStat = unsigned(c.cStat);
+    ret.xMotivo = c.xMotivo;
+    ret.mensagem << QStringLiteral("%1 - %2").arg(c.cStat).arg(c.xMotivo);
+    return ret;
+}
+
 TRetorno_NFe_Sefaz TransmissorNFCe::transmitenfce(NFCeMontada& doc, qint64 venda, const Remontagem& remonta) {
     TRetorno_NFe_Sefaz ret;
     bool online = false;
@@ -162,8 +252,9 @@ TRetorno_NFe_Sefaz TransmissorNFCe::transmitenfce(NFCeMontada& doc, qint64 venda
             QThread::msleep(quint64(pausaComunicacaoMs));
     }
     if (!online)
-        return contingencia(doc, venda, remonta, ret);
+        return contingencia(doc, venda, remonta, ret, false);
 
+    const bool offline = m_cfg.confignf.NFCE_Emitir_Contingencia && remonta;
     // After a lost answer the key is asked for before anything is sent again: the authority may hold
     // the document already, and a second sending only brings a duplicate.
     bool talvezEnviada = false;
@@ -178,19 +269,8 @@ TRetorno_NFe_Sefaz TransmissorNFCe::transmitenfce(NFCeMontada& doc, qint64 venda
         }
         m_registro = g.value();
         if (talvezEnviada) {
-            RetornoSefaz c;
-            const SituacaoChave s = consultachave(doc.chave, &c);
-            lognfce(m_ctx, m_registro, c.cStat, c.xMotivo, obsConsulta(), c.nProt);
-            if (s == SituacaoChave::Autorizada)
-                return autorizada(doc, venda, c, ret);
-            if (s == SituacaoChave::SemResposta)
-                return contingencia(doc, venda, remonta, ret);
-            if (s != SituacaoChave::NaoEncontrada) {
-                ret.retorno = 4;
-                ret.cStat = unsigned(c.cStat);
-                ret.xMotivo = c.xMotivo;
-                return ret;
-            }
+            if (auto fim = apuraenvio(doc, venda, remonta, ret, false))
+                return *fim;
             talvezEnviada = false;
         }
         RespostaSefaz falha;
@@ -198,7 +278,7 @@ TRetorno_NFe_Sefaz TransmissorNFCe::transmitenfce(NFCeMontada& doc, qint64 venda
         if (falha.falha == FalhaTransporte::SemConexao) {
             lognfce(m_ctx, m_registro, 0, falha.erro, obsTransmissaoNormal());
             ret.mensagem << falha.erro;
-            return contingencia(doc, venda, remonta, ret);
+            return contingencia(doc, venda, remonta, ret, false);
         }
         if (falha.falha != FalhaTransporte::Nenhuma) {
             lognfce(m_ctx, m_registro, 0, falha.erro, obsTransmissaoNormal());
@@ -206,25 +286,31 @@ TRetorno_NFe_Sefaz TransmissorNFCe::transmitenfce(NFCeMontada& doc, qint64 venda
             ret.cStat = 0;
             ret.xMotivo = falha.erro;
             ret.mensagem << falha.erro;
-            talvezEnviada = falha.falha == FalhaTransporte::SemResposta;
-            if (falha.falha == FalhaTransporte::FaltaSoap)
+            if (falha.falha == FalhaTransporte::SemResposta) {
+                // An authority that does not answer in time cannot be counted on: with offline issue
+                // allowed the note goes offline at once, unless its query finds it there.
+                if (offline)
+                    return *apuraenvio(doc, venda, remonta, ret, true);
+                talvezEnviada = true;
+            } else {
                 m_ctx.dialogs().avisalista(QStringLiteral("Erro !"), QStringLiteral("Observe a mensagem abaixo !"),
                                            ret.mensagem, false, 0);
+            }
             continue;
         }
         // The service itself out of order: offline contingency.
         if (r.cStatLote == 108 || r.cStatLote == 109) {
             lognfce(m_ctx, m_registro, r.cStatLote, r.xMotivoLote, obsTransmissaoNormal());
             ret.mensagem << QStringLiteral("%1 - %2").arg(r.cStatLote).arg(r.xMotivoLote);
-            return contingencia(doc, venda, remonta, ret);
+            return contingencia(doc, venda, remonta, ret, false);
         }
         // A batch's status says nothing about the document: only its protocol does. A batch refused as
         // a whole (schema, signature) is the document's refusal.
         const bool lote = r.cStatLote == 103 || r.cStatLote == 104 || r.cStatLote == 105;
         const int cStat = r.cStat != 0 ? r.cStat : (lote ? 0 : r.cStatLote);
         const QString xMotivo = r.cStat != 0 ? r.xMotivo : r.xMotivoLote;
-        if (autorizou(cStat))
-            return autorizada(doc, venda, r, ret);
+        if (autorizou(cStat) || cStat == 110)
+            return protocolada(doc, venda, r, ret);
         lognfce(m_ctx, m_registro, cStat, xMotivo, obsTransmissaoNormal(), r.nProt);
         ret.cStat = unsigned(cStat);
         ret.xMotivo = xMotivo;
@@ -234,27 +320,20 @@ TRetorno_NFe_Sefaz TransmissorNFCe::transmitenfce(NFCeMontada& doc, qint64 venda
             RetornoSefaz c;
             const SituacaoChave s = consultachave(doc.chave, &c);
             lognfce(m_ctx, m_registro, c.cStat, c.xMotivo, obsConsulta(), c.nProt);
-            if (s == SituacaoChave::Autorizada)
-                return autorizada(doc, venda, c, ret);
+            if (s == SituacaoChave::Autorizada || s == SituacaoChave::Denegada)
+                return protocolada(doc, venda, c, ret);
             ret.retorno = 4;
             return ret;
         }
         if (rejeitou(cStat)) {
-            ret.retorno = cStat == 110 ? 5 : 4;
+            ret.retorno = 4;
             return ret;
         }
         ret.retorno = 6;
     }
-    if (talvezEnviada) {
-        // The last answer was lost as well: one query settles it, or the note goes offline.
-        RetornoSefaz c;
-        const SituacaoChave s = consultachave(doc.chave, &c);
-        lognfce(m_ctx, m_registro, c.cStat, c.xMotivo, obsConsulta(), c.nProt);
-        if (s == SituacaoChave::Autorizada)
-            return autorizada(doc, venda, c, ret);
-        if (s == SituacaoChave::SemResposta)
-            return contingencia(doc, venda, remonta, ret);
-    }
+    // The last answer was lost as well: one query settles it, or the note goes offline (or is not sent).
+    if (talvezEnviada)
+        return *apuraenvio(doc, venda, remonta, ret, true);
     return ret;
 }
 
@@ -277,6 +356,10 @@ SituacaoChave TransmissorNFCe::consultanfce(qint64 numero) {
         banco.execute(QStringLiteral("UPDATE nfce SET arquivo_XML_Enviado=?,NFCE_protocolo=?,NFCe_Transmitida=? "
                                      "WHERE numero=?"),
                       {arquivoautorizado(chave), c.nProt, true, numero});
+    } else if (s == SituacaoChave::Denegada) {
+        auto xml = lexmlnfce(m_ctx, linha->text(QStringLiteral("arquivo_XML_nao_Enviado")).trimmed());
+        if (!xml || !registradenegacao(numero, chave, xml.value(), c))
+            return SituacaoChave::SemResposta;
     } else if (s == SituacaoChave::Cancelada) {
         banco.execute(QStringLiteral("UPDATE nfce SET nfce_cancelada=?,NFCE_protocolo=?,NFCe_Transmitida=? WHERE numero=?"),
                       {true, c.nProt, true, numero});
@@ -304,9 +387,17 @@ bool TransmissorNFCe::transmitecontingencia(qint64 numero) {
         return false;
     }
     const int cStat = r.cStat != 0 ? r.cStat : r.cStatLote;
-    lognfce(m_ctx, numero, cStat, r.cStat != 0 ? r.xMotivo : r.xMotivoLote, obsTransmissaoContingencia(), r.nProt);
+    const QString xMotivo = r.cStat != 0 ? r.xMotivo : r.xMotivoLote;
+    lognfce(m_ctx, numero, cStat, xMotivo, obsTransmissaoContingencia(), r.nProt);
     if (cStat == 204)
         return consultanfce(numero) == SituacaoChave::Autorizada;
+    if (cStat == 539)
+        return apuraduplicidade(numero, chave, xMotivo);
+    if (cStat == 110) {
+        // Denied: the number is spent and the record closed, but nothing was authorised.
+        registradenegacao(numero, chave, xml.value(), r);
+        return false;
+    }
     if (!autorizou(r.cStat) || r.protocolo.isEmpty())
         return false;
     if (!gravaxmlnfce(m_ctx, arquivoautorizado(chave), nfeproc(xml.value(), r.protocolo)))
@@ -314,6 +405,34 @@ bool TransmissorNFCe::transmitecontingencia(qint64 numero) {
     return m_ctx.banco()
         .execute(QStringLiteral("UPDATE nfce SET arquivo_XML_Enviado=?,NFCe_Transmitida=?,NFCE_protocolo=? WHERE numero=?"),
                  {arquivoautorizado(chave), true, r.nProt, numero})
+        .ok();
+}
+
+bool TransmissorNFCe::apuraduplicidade(qint64 numero, const QString& chave, const QString& xMotivo) {
+    // The number went to the authority under its normal key before the note went offline; that note is
+    // the sale's document and the contingency one is never issued.
+    QString outra = chavenomeada(xMotivo);
+    if (!mesmonumero(outra, chave))
+        outra = chavenormal(chave);
+    if (outra.isEmpty() || outra == chave)
+        return false;
+    RetornoSefaz c;
+    const SituacaoChave s = consultachave(outra, &c);
+    lognfce(m_ctx, numero, c.cStat, c.xMotivo, obsConsulta(), c.nProt);
+    if (s != SituacaoChave::Autorizada)
+        return false;
+    // The signed original was kept when the note went offline; without it the record still says where
+    // the number went.
+    QString arquivo;
+    if (auto original = lexmlnfce(m_ctx, arquivooriginal(outra)); original && original->contains(outra.toLatin1())) {
+        if (!gravaxmlnfce(m_ctx, arquivoautorizado(outra), nfeproc(original.value(), c.protocolo)))
+            return false;
+        arquivo = arquivoautorizado(outra);
+    }
+    return m_ctx.banco()
+        .execute(QStringLiteral("UPDATE nfce SET nfce_chave=?,NFCE_protocolo=?,NFCe_Transmitida=?,"
+                                "NFCE_Emitida_em_Contingencia=?,arquivo_XML_Enviado=? WHERE numero=?"),
+                 {outra, c.nProt, true, false, arquivo, numero})
         .ok();
 }
 
@@ -341,13 +460,17 @@ bool TransmissorNFCe::cancelanfce(qint64 numero, const QString& motivo) {
         chave.toLatin1() + "01\"><cOrgao>" + QByteArray::number(m_cfg.uf ? m_cfg.uf->codigo : 0) + "</cOrgao><tpAmb>" +
         QByteArray::number(static_cast<int>(m_cfg.ambiente)) + "</tpAmb><CNPJ>" +
         digitos(m_cfg.sistema.text(QStringLiteral("cnpj"))).toLatin1() + "</CNPJ><chNFe>" + chave.toLatin1() +
-        "</chNFe><dhEvento>" + agora.toString(Qt::ISODate).toLatin1() +
+        "</chNFe><dhEvento>" + dataHora(agora).toLatin1() +
         "</dhEvento><tpEvento>110111</tpEvento><nSeqEvento>1</nSeqEvento><verEvento>1.00</verEvento>"
         "<detEvento versao=\"1.00\"><descEvento>Cancelamento</descEvento><nProt>" +
         nProt.toLatin1() + "</nProt><xJust>" + escapa(motivo) + "</xJust></detEvento></infEvento></evento></envEvento>";
     auto assinado = assinaelemento(m_xml, evento, "infEvento", *m_cfg.certificado);
     if (!assinado)
         return false;
+    if (auto v = m_xml.validacancelamento(assinado.value(), m_cfg.pastaSchemas); !v) {
+        lognfce(m_ctx, numero, 0, v.error(), obsCancelamento());
+        return false;
+    }
     const RespostaSefaz resp = envia(ServicoSefaz::RecepcaoEvento, assinado.value());
     if (resp.falha != FalhaTransporte::Nenhuma) {
         lognfce(m_ctx, numero, 0, resp.erro, obsCancelamento());
@@ -395,6 +518,13 @@ bool TransmissorNFCe::inutilizanfce(qint64 nNF) {
     auto assinado = assinaelemento(m_xml, pedido, "infInut", *m_cfg.certificado);
     if (!assinado)
         return false;
+    if (auto v = m_xml.validainutilizacao(assinado.value(), m_cfg.pastaSchemas); !v) {
+        // Kept with the number's note when it has one; nothing leaves the terminal either way.
+        auto nota = m_ctx.banco().scalar(QStringLiteral("SELECT numero FROM nfce WHERE nfce_numero=? ORDER BY numero DESC"), {nNF});
+        if (nota && !nota.value().isNull())
+            lognfce(m_ctx, nota.value().toLongLong(), 0, v.error(), obsInutilizacao());
+        return false;
+    }
     const RespostaSefaz resp = envia(ServicoSefaz::Inutilizacao, assinado.value());
     if (resp.falha != FalhaTransporte::Nenhuma)
         return false;

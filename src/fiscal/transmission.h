@@ -11,6 +11,7 @@
 #include <QUrl>
 
 #include <functional>
+#include <optional>
 
 namespace quelvo {
 class TerminalContext;
@@ -19,7 +20,7 @@ class TerminalContext;
 namespace quelvo::fiscal {
 
 // What the authority says of an access key.
-enum class SituacaoChave { SemResposta, Autorizada, Cancelada, NaoEncontrada, Outra };
+enum class SituacaoChave { SemResposta, Autorizada, Denegada, Cancelada, NaoEncontrada, Outra };
 
 class TransmissorNFCe {
 public:
@@ -59,9 +60,21 @@ private:
     SituacaoChave consultachave(const QString& chave, RetornoSefaz* ret);
     // Sends a signed NFe; polls the batch result after a 103. The exchange's failure is in `falha`.
     RetornoSefaz autoriza(const QByteArray& nfe, qint64 lote, RespostaSefaz* falha);
+    // `talvezEnviada`: the signed document may be at the authority already; it is kept for the day the
+    // contingency note of its number meets it there.
     TRetorno_NFe_Sefaz contingencia(NFCeMontada& doc, qint64 venda, const Remontagem& remonta,
-                                    TRetorno_NFe_Sefaz ret);
-    TRetorno_NFe_Sefaz autorizada(NFCeMontada& doc, qint64 venda, const RetornoSefaz& r, TRetorno_NFe_Sefaz ret);
+                                    TRetorno_NFe_Sefaz ret, bool talvezEnviada);
+    // The document authorised, or denied (110, 301, 302), by the protocol `r`.
+    TRetorno_NFe_Sefaz protocolada(NFCeMontada& doc, qint64 venda, const RetornoSefaz& r, TRetorno_NFe_Sefaz ret);
+    // After an answer that never came: what the key's query says ends the transmission, or, when the
+    // authority does not know the key and `ultima` is false, nothing (the document may go again).
+    std::optional<TRetorno_NFe_Sefaz> apuraenvio(NFCeMontada& doc, qint64 venda, const Remontagem& remonta,
+                                                 TRetorno_NFe_Sefaz ret, bool ultima);
+    // Records the denial of the note of record `numero` whose signed XML is `xml`.
+    bool registradenegacao(qint64 numero, const QString& chave, const QByteArray& xml, const RetornoSefaz& r);
+    // A contingency note refused because its number is authorised under another key (an answer lost on
+    // the way): the note that holds the number is asked for and kept.
+    bool apuraduplicidade(qint64 numero, const QString& chave, const QString& xMotivo);
 
     TerminalContext& m_ctx;
     ConfiguracaoNFCe m_cfg;

@@ -42,6 +42,11 @@ public:
     // Checks a whole document against nfe_v4.00.xsd of `pastaSchemas`; the message names the field
     // (its path under infNFe) of the first fault.
     Status valida(const QByteArray& xml, const QString& pastaSchemas);
+    // Checks a signed cancellation request (envEvento of event 110111) against envEventoCancNFe_v1.00.xsd
+    // and a signed inutilization request (inutNFe) against inutNFe_v4.00.xsd, the same way. Their
+    // packages are kept in `pastaSchemas` itself, in a folder inside it, or in their own folder beside it.
+    Status validacancelamento(const QByteArray& xml, const QString& pastaSchemas);
+    Status validainutilizacao(const QByteArray& xml, const QString& pastaSchemas);
 
     struct Estado;
 

@@ -12,7 +12,7 @@ namespace quelvo::fiscal {
 struct ServicosXml::Estado {
     Status status;
     bool xmlsecIniciado = false;
-    std::map<QString, xmlSchemaPtr> esquemas; // by folder
+    std::map<QString, xmlSchemaPtr> esquemas; // by the root schema's file
 };
 
 } // namespace quelvo::fiscal

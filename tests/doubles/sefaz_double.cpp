@@ -46,11 +46,13 @@ QByteArray motivo(int cStat) {
     case 104: return "Lote processado";
     case 108: return "Serviço Paralisado Momentaneamente (curto prazo)";
     case 109: return "Serviço Paralisado sem Previsão";
+    case 105: return "Lote em processamento";
     case 110: return "Uso Denegado";
     case 135: return "Evento registrado e vinculado a NF-e";
     case 150: return "Autorizado o uso da NF-e, autorização fora de prazo";
     case 155: return "Cancelamento homologado fora de prazo";
     case 204: return "Rejeição: Duplicidade de NF-e";
+    case 205: return "Rejeição: NF-e está denegada na base de dados da SEFAZ";
     case 217: return "Rejeição: NF-e não consta na base de dados da SEFAZ";
     case 225: return "Rejeição: Falha no Schema XML do lote de NFe";
     case 241: return "Rejeição: Um número da faixa já foi utilizado";
@@ -203,22 +205,60 @@ QString SefazDouble::confere(const QByteArray& nfe) {
     return {};
 }
 
+int SefazDouble::memoria(const QString& chave, qint64 nNF, QString* outra) const {
+    if (autorizadas.contains(chave))
+        return 204;
+    if (denegadas.contains(chave))
+        return 205;
+    // Another key with this number (same emitter, model and series) is a different document.
+    for (const auto* mapa : {&autorizadas, &denegadas})
+        for (auto i = mapa->cbegin(); i != mapa->cend(); ++i)
+            if (i.key().left(34) == chave.left(34) && i.key().mid(25, 9).toLongLong() == nNF) {
+                *outra = i.key();
+                return 539;
+            }
+    if (inutilizados.contains(nNF))
+        return 539;
+    return 100;
+}
+
+QByteArray SefazDouble::protocolo(const QString& chave, int cStat, const QByteArray& xMotivo) {
+    QString nProt;
+    if (cStat == 100 || cStat == 150) {
+        if (!autorizadas.contains(chave))
+            autorizadas.insert(chave, QString::number(m_protocolo++));
+        nProt = autorizadas.value(chave);
+    } else if (cStat == 110) {
+        if (!denegadas.contains(chave))
+            denegadas.insert(chave, QString::number(m_protocolo++));
+        nProt = denegadas.value(chave);
+    }
+    return "<protNFe versao=\"4.00\"><infProt><tpAmb>2</tpAmb><verAplic>DUBLE-1</verAplic><chNFe>" + chave.toLatin1() +
+           "</chNFe><dhRecbto>2026-03-10T14:30:05-03:00</dhRecbto>" + (nProt.isEmpty() ? QByteArray() : tag("nProt", nProt.toLatin1())) +
+           tag("cStat", QByteArray::number(cStat)) + tag("xMotivo", xMotivo) + "</infProt></protNFe>";
+}
+
 QByteArray SefazDouble::processa(const QByteArray& corpo, Plano* plano) {
     const auto proximo = [this, plano](ServicoSefaz s) {
         auto& fila = m_planos[int(s)];
         if (!fila.isEmpty())
             *plano = fila.takeFirst();
     };
-    const auto protNFe = [this](const QString& chave, int cStat, const QString& nProt) {
-        return "<protNFe versao=\"4.00\"><infProt><tpAmb>2</tpAmb><verAplic>DUBLE-1</verAplic><chNFe>" + chave.toLatin1() +
-               "</chNFe><dhRecbto>2026-03-10T14:30:05-03:00</dhRecbto>" + (nProt.isEmpty() ? QByteArray() : tag("nProt", nProt.toLatin1())) +
-               tag("cStat", QByteArray::number(cStat)) + tag("xMotivo", motivo(cStat)) + "</infProt></protNFe>";
-    };
     const auto falha = [] {
         return QByteArrayLiteral("<?xml version=\"1.0\"?><soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\">"
                                  "<soap:Body><soap:Fault><soap:Code><soap:Value>soap:Receiver</soap:Value></soap:Code>"
                                  "<soap:Reason><soap:Text xml:lang=\"pt\">Erro interno do servidor</soap:Text></soap:Reason>"
                                  "</soap:Fault></soap:Body></soap:Envelope>");
+    };
+    const auto retEnviNFe = [this](int cStat, const QByteArray& resto) {
+        return envelope("NFeAutorizacao4", "<retEnviNFe xmlns=\"" + ns() + "\" versao=\"4.00\"><tpAmb>2</tpAmb><verAplic>DUBLE-1</verAplic>" +
+                                               tag("cStat", QByteArray::number(cStat)) + tag("xMotivo", motivo(cStat)) +
+                                               "<cUF>35</cUF>" + resto + "</retEnviNFe>");
+    };
+    const auto retConsReciNFe = [this](const QString& nRec, int cStat, const QByteArray& resto) {
+        return envelope("NFeRetAutorizacao4", "<retConsReciNFe xmlns=\"" + ns() + "\" versao=\"4.00\"><tpAmb>2</tpAmb><verAplic>DUBLE-1</verAplic>" +
+                                                  tag("nRec", nRec.toLatin1()) + tag("cStat", QByteArray::number(cStat)) +
+                                                  tag("xMotivo", motivo(cStat)) + "<cUF>35</cUF>" + resto + "</retConsReciNFe>");
     };
 
     if (corpo.contains("<enviNFe")) {
@@ -233,52 +273,44 @@ QByteArray SefazDouble::processa(const QByteArray& corpo, Plano* plano) {
                                   ? QString::fromLatin1(nfe.mid(nfe.indexOf("Id=\"NFe") + 7, 44))
                                   : fiscal::textoxml(nfe, u"chNFe");
         const qint64 nNF = fiscal::textoxml(nfe, u"nNF").toLongLong();
-        int cStat = plano->cStat;
+        // 103: the batch is taken for later processing and its outcome given by the receipt's query.
+        const bool assincrono = plano->cStat == 103;
+        int cStat = assincrono ? 0 : plano->cStat;
         if (cStat == 108 || cStat == 109)
-            return envelope("NFeAutorizacao4", "<retEnviNFe xmlns=\"" + ns() + "\" versao=\"4.00\"><tpAmb>2</tpAmb><verAplic>DUBLE-1</verAplic>" +
-                                                   tag("cStat", QByteArray::number(cStat)) + tag("xMotivo", motivo(cStat)) +
-                                                   "<cUF>35</cUF></retEnviNFe>");
+            return retEnviNFe(cStat, {});
         if (const QString erro = confere(nfe); !erro.isEmpty()) {
             problemas << erro;
             cStat = erro.left(3).toInt();
         }
+        QByteArray xMotivo;
         if (cStat == 0) {
-            if (autorizadas.contains(chave))
-                cStat = 204;
-            else {
-                for (auto i = autorizadas.cbegin(); i != autorizadas.cend(); ++i)
-                    if (i.key().mid(25, 9).toLongLong() == nNF)
-                        cStat = 539;
-                if (inutilizados.contains(nNF))
-                    cStat = 539;
-            }
+            QString outra;
+            cStat = memoria(chave, nNF, &outra);
+            if (cStat == 539 && nomeiaChave539 && !outra.isEmpty())
+                xMotivo = motivo(539) + " [chNFe:" + outra.toLatin1() + "]";
         }
-        const bool lote103 = cStat == 103;
-        if (cStat == 0 || cStat == 100 || cStat == 150 || lote103) {
-            if (!lote103 && cStat == 0)
-                cStat = 100;
-            autorizadas.insert(chave, QString::number(m_protocolo++));
+        if (xMotivo.isEmpty())
+            xMotivo = motivo(cStat);
+        if (assincrono) {
+            const QString nRec = QStringLiteral("351000%1").arg(m_protocolo++);
+            m_recibos.insert(nRec, {chave, cStat, xMotivo});
+            return retEnviNFe(103, "<infRec>" + tag("nRec", nRec.toLatin1()) + "<tMed>1</tMed></infRec>");
         }
-        if (lote103) {
-            const QString nRec = QStringLiteral("351000%1").arg(m_protocolo);
-            m_recibos.insert(nRec, chave);
-            return envelope("NFeAutorizacao4", "<retEnviNFe xmlns=\"" + ns() + "\" versao=\"4.00\"><tpAmb>2</tpAmb><verAplic>DUBLE-1</verAplic>" +
-                                                   tag("cStat", "103") + tag("xMotivo", motivo(103)) + "<cUF>35</cUF><infRec>" +
-                                                   tag("nRec", nRec.toLatin1()) + "<tMed>1</tMed></infRec></retEnviNFe>");
-        }
-        return envelope("NFeAutorizacao4", "<retEnviNFe xmlns=\"" + ns() + "\" versao=\"4.00\"><tpAmb>2</tpAmb><verAplic>DUBLE-1</verAplic>" +
-                                               tag("cStat", "104") + tag("xMotivo", motivo(104)) + "<cUF>35</cUF>" +
-                                               protNFe(chave, cStat, (cStat == 100 || cStat == 150) ? autorizadas.value(chave) : QString()) +
-                                               "</retEnviNFe>");
+        return retEnviNFe(104, protocolo(chave, cStat, xMotivo));
     }
     if (corpo.contains("<consReciNFe")) {
         recebidos << QStringLiteral("consReciNFe");
         proximo(ServicoSefaz::RetAutorizacao);
-        const QString chave = m_recibos.value(fiscal::textoxml(corpo, u"nRec"));
-        return envelope("NFeRetAutorizacao4", "<retConsReciNFe xmlns=\"" + ns() + "\" versao=\"4.00\"><tpAmb>2</tpAmb><verAplic>DUBLE-1</verAplic>" +
-                                                  tag("nRec", fiscal::textoxml(corpo, u"nRec").toLatin1()) + tag("cStat", "104") +
-                                                  tag("xMotivo", motivo(104)) + "<cUF>35</cUF>" +
-                                                  protNFe(chave, 100, autorizadas.value(chave)) + "</retConsReciNFe>");
+        if (plano->modo == Modo::Falha)
+            return falha();
+        const QString nRec = fiscal::textoxml(corpo, u"nRec");
+        if (!m_recibos.contains(nRec))
+            return retConsReciNFe(nRec, 225, {});
+        if (plano->cStat == 105) // still being processed
+            return retConsReciNFe(nRec, 105, {});
+        const Recibo r = m_recibos.value(nRec);
+        const int cStat = plano->cStat ? plano->cStat : r.cStat;
+        return retConsReciNFe(nRec, 104, protocolo(r.chave, cStat, plano->cStat ? motivo(cStat) : r.xMotivo));
     }
     if (corpo.contains("<consSitNFe")) {
         recebidos << QStringLiteral("consSitNFe");
@@ -287,11 +319,18 @@ QByteArray SefazDouble::processa(const QByteArray& corpo, Plano* plano) {
             return falha();
         const QString chave = fiscal::textoxml(corpo, u"chNFe");
         const int cStat = plano->cStat ? plano->cStat
-                                       : (canceladas.contains(chave) ? 101 : autorizadas.contains(chave) ? 100 : 217);
+                                       : canceladas.contains(chave)  ? 101
+                                       : autorizadas.contains(chave) ? 100
+                                       : denegadas.contains(chave)   ? 110
+                                                                     : 217;
+        QByteArray prot;
+        if (autorizadas.contains(chave))
+            prot = protocolo(chave, 100, motivo(100));
+        else if (denegadas.contains(chave))
+            prot = protocolo(chave, 110, motivo(110));
         return envelope("NFeConsultaProtocolo4", "<retConsSitNFe xmlns=\"" + ns() + "\" versao=\"4.00\"><tpAmb>2</tpAmb><verAplic>DUBLE-1</verAplic>" +
                                                      tag("cStat", QByteArray::number(cStat)) + tag("xMotivo", motivo(cStat)) +
-                                                     "<cUF>35</cUF>" + tag("chNFe", chave.toLatin1()) +
-                                                     (autorizadas.contains(chave) ? protNFe(chave, 100, autorizadas.value(chave)) : QByteArray()) +
+                                                     "<cUF>35</cUF>" + tag("chNFe", chave.toLatin1()) + prot +
                                                      "</retConsSitNFe>");
     }
     if (corpo.contains("<envEvento")) {
@@ -325,9 +364,10 @@ QByteArray SefazDouble::processa(const QByteArray& corpo, Plano* plano) {
         int cStat = plano->cStat;
         if (cStat == 0) {
             cStat = inutilizados.contains(n) ? 256 : 102;
-            for (auto i = autorizadas.cbegin(); i != autorizadas.cend(); ++i)
-                if (i.key().mid(25, 9).toLongLong() == n)
-                    cStat = 241;
+            for (const auto* mapa : {&autorizadas, &denegadas})
+                for (auto i = mapa->cbegin(); i != mapa->cend(); ++i)
+                    if (i.key().mid(25, 9).toLongLong() == n)
+                        cStat = 241;
         }
         if (cStat == 102)
             inutilizados.insert(n);

@@ -29,13 +29,16 @@ public:
     enum class Modo {
         Normal,
         Falha,         // a SOAP fault (HTTP 500)
-        Lento,         // answers after `atrasoMs`
-        Trava,         // never answers
+        Lento,         // does the work and answers after `atrasoMs`
+        Trava,         // never answers and does nothing
         Reinicia,      // drops the connection without doing anything
         PerdeResposta, // does the work, then drops the connection
     };
     struct Plano {
-        int cStat = 0; // 0: what the double's memory says
+        // 0: what the double's memory says. On the authorization, 103 takes the batch for later and its
+        // outcome comes with the receipt's query, whose own plan may give 105 (still processing) or the
+        // protocol's status.
+        int cStat = 0;
         Modo modo = Modo::Normal;
         int atrasoMs = 0;
     };
@@ -51,21 +54,33 @@ public:
 
     QStringList recebidos;             // the root element of each request
     QMap<QString, QString> autorizadas; // key -> protocol
+    QMap<QString, QString> denegadas;   // key -> protocol of the denial
     QSet<QString> canceladas;
     QSet<qint64> inutilizados;
     QStringList problemas; // what the checks found wrong
     int clientesSemCertificado = 0;
+    // Whether a 539 names the key that holds the number ("[chNFe:...]" in xMotivo), as the authorities do.
+    bool nomeiaChave539 = true;
 
 private:
     void atende(QSslSocket* s);
     QByteArray processa(const QByteArray& corpo, Plano* plano);
     QByteArray envelope(const char* servico, const QByteArray& corpo);
     QString confere(const QByteArray& nfe);
+    // What the memory says of a document sent: 100, or a duplicate (204, 205, 539 with `outra` set).
+    int memoria(const QString& chave, qint64 nNF, QString* outra) const;
+    // The protNFe of an outcome; an authorisation or a denial is remembered with its protocol.
+    QByteArray protocolo(const QString& chave, int cStat, const QByteArray& xMotivo);
 
     QSslServer m_servidor;
     QHash<QSslSocket*, QByteArray> m_buffers;
     QMap<int, QList<Plano>> m_planos;
-    QMap<QString, QString> m_recibos; // nRec -> key
+    struct Recibo {
+        QString chave;
+        int cStat = 0; // the outcome decided when the batch came in
+        QByteArray xMotivo;
+    };
+    QMap<QString, Recibo> m_recibos;
     QString m_esquemas, m_csc, m_certCliente;
     qint64 m_protocolo = 135260000000001;
 };

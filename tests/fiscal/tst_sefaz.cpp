@@ -1,13 +1,9 @@
 // The NFC-e on its way to the authority (a double on loopback that wants our client certificate and
 // checks schema, signature and QR code): authorization and records, offline contingency and its later
 // sending, a lost answer settled by a query, a duplicate, cancellation, and the inutilization of a gap.
-#include "fiscal/nfce_records.h"
-#include "fiscal/transmission.h"
-#include "nfce_fixture.h"
-#include "sefaz_double.h"
+#include "sefaz_fixture.h"
 
 #include <QFile>
-#include <QStandardPaths>
 #include <QTcpServer>
 #include <QtTest>
 
@@ -15,111 +11,21 @@ using namespace quelvo;
 using namespace quelvo::fiscal;
 using quelvo::test::SefazDouble;
 
-class TestSefaz : public QObject {
+class TestSefaz : public QObject, protected test::SefazFixture {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
-    void init();
-    void cleanup();
+    void initTestCase_data() { motores(); }
+    void initTestCase() { preparaCertificados(); }
+    void init() { abreLoja(); }
+    void cleanup() { fechaLoja(); }
     void authorisedSale();
     void unreachableGoesOfflineThenPendingRunSends();
     void lostAnswerSettledByQuery();
     void duplicateResolvedByQuery();
     void cancellation();
     void gapInutilized();
-
-private:
-    struct Emissao {
-        NFCeMontada doc;
-        TRetorno_NFe_Sefaz ret;
-    };
-    Emissao emite(qint64 venda, const QUrl& base);
-    TransmissorNFCe transmissor(const QUrl& base);
-    QUrl doDuble() const { return QUrl(QStringLiteral("https://127.0.0.1:%1").arg(m_duble->porta())); }
-    qint64 contagem(const QString& sql, const QVariantList& v = {}) {
-        return m_loja->banco().scalar(sql, v).value().toLongLong();
-    }
-
-    QTemporaryDir m_pasta;
-    test::CertificadosDeTeste m_certs;
-    test::CertificadosServidor m_servidor;
-    std::unique_ptr<ServicosXml> m_xml;
-    std::unique_ptr<test::LojaFiscal> m_loja;
-    std::unique_ptr<SefazDouble> m_duble;
-    std::optional<ConfiguracaoNFCe> m_cfg;
-    std::unique_ptr<TransporteSefaz> m_transporte;
 };
-
-void TestSefaz::initTestCase() {
-    if (!QFileInfo::exists(test::pastaEsquemas()))
-        QSKIP(qPrintable(QStringLiteral("The shared fiscal reference folder is missing: %1").arg(test::pastaEsquemas())));
-    QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("xmlsec1")).isEmpty(), "xmlsec1 is not installed");
-    QString why;
-    QVERIFY2(test::geraCertificados(m_pasta.path(), test::CnpjLoja, &m_certs, &why), qPrintable(why));
-    QVERIFY2(test::geraCertificadosServidor(m_pasta.path(), &m_servidor, &why), qPrintable(why));
-    m_xml = std::make_unique<ServicosXml>();
-    QVERIFY(m_xml->status().ok());
-}
-
-void TestSefaz::init() {
-    m_loja = std::make_unique<test::LojaFiscal>();
-    QString why;
-    QVERIFY2(m_loja->prepara(QStringLiteral("sqlite"), m_certs, &why), qPrintable(why));
-    m_duble = std::make_unique<SefazDouble>();
-    QVERIFY2(m_duble->inicia(m_servidor, m_certs.certPem, test::pastaEsquemas(), test::CscTeste, &why), qPrintable(why));
-    auto cfg = configuranfce(*m_loja->ctx);
-    QVERIFY2(cfg.ok(), qPrintable(cfg.error()));
-    m_cfg = cfg.value();
-    m_cfg->confignf.NFCE_Emitir_Contingencia = true;
-    m_cfg->confignf.NFCE_Motivo_Cancelamento = QStringLiteral("VENDA NAO CONCLUIDA NO CAIXA");
-    m_cfg->comunicacao.IntervaloTentativas = 10;
-    OpcoesHttps o;
-    o.timeoutMs = 2000;
-    o.autoridades = QSslCertificate::fromPath(m_servidor.caPem);
-    m_transporte = transportehttps(m_cfg->certificado, o);
-}
-
-void TestSefaz::cleanup() {
-    if (m_duble)
-        QVERIFY2(m_duble->problemas.isEmpty(), qPrintable(m_duble->problemas.join(u'\n')));
-    m_transporte.reset();
-    m_duble.reset();
-    m_loja.reset();
-}
-
-TransmissorNFCe TestSefaz::transmissor(const QUrl& base) {
-    TransmissorNFCe t(*m_loja->ctx, *m_cfg, *m_transporte, *m_xml, base);
-    t.pausaComunicacaoMs = 10;
-    return t;
-}
-
-TestSefaz::Emissao TestSefaz::emite(qint64 venda, const QUrl& base) {
-    Emissao e;
-    const bool ok = m_loja->venda(venda, 1, "25.90", "25.90") && m_loja->item(venda, 1, 1, "1", "25.90") &&
-                    m_loja->pagamento(venda, 1, QStringLiteral("DINHEIRO"), "25.90");
-    if (!ok)
-        qFatal("sale not recorded");
-    const auto opcoes = [this](qint64 numero) {
-        OpcoesNFCe o;
-        o.numero = numero;
-        o.verProc = QStringLiteral("Z.V. v.1.0.0.0");
-        o.servicos = m_xml.get();
-        return o;
-    };
-    auto doc = montanfce(*m_loja->ctx, venda, opcoes(0));
-    if (!doc)
-        qFatal("%s", qPrintable(doc.error()));
-    e.doc = doc.value();
-    const qint64 nNF = e.doc.nNF;
-    auto t = transmissor(base);
-    e.ret = t.transmitenfce(e.doc, venda, [&](const QDateTime& desde) {
-        OpcoesNFCe o = opcoes(nNF);
-        o.contingenciaDesde = desde;
-        return montanfce(*m_loja->ctx, venda, o);
-    });
-    return e;
-}
 
 void TestSefaz::authorisedSale() {
     auto e = emite(301, doDuble());
@@ -182,17 +88,9 @@ void TestSefaz::lostAnswerSettledByQuery() {
 
 void TestSefaz::duplicateResolvedByQuery() {
     // The authority already has this very document (an earlier sending whose answer never came).
-    m_loja->venda(304, 1, "25.90", "25.90");
-    m_loja->item(304, 1, 1, "1", "25.90");
-    m_loja->pagamento(304, 1, QStringLiteral("DINHEIRO"), "25.90");
-    OpcoesNFCe o;
-    o.verProc = QStringLiteral("Z.V. v.1.0.0.0");
-    o.servicos = m_xml.get();
-    auto doc = montanfce(*m_loja->ctx, 304, o);
-    QVERIFY(doc.ok());
-    m_duble->autorizadas.insert(doc->chave, QStringLiteral("135260000009999"));
+    NFCeMontada d = monta(304);
+    m_duble->autorizadas.insert(d.chave, QStringLiteral("135260000009999"));
     auto t = transmissor(doDuble());
-    NFCeMontada d = doc.value();
     auto ret = t.transmitenfce(d, 304, {});
     QCOMPARE(ret.retorno, 0);
     QCOMPARE(ret.nProt, QStringLiteral("135260000009999"));
