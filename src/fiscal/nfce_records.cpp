@@ -3,10 +3,14 @@
 
 #include "app/context.h"
 #include "network/data_files.h"
+#include "network/web_service.h"
 #include "store/counters.h"
 #include "store/journal.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
 
 namespace quelvo::fiscal {
 
@@ -52,6 +56,35 @@ Result<std::optional<QByteArray>> procuraxmlnfce(TerminalContext& ctx, const QSt
     return network::learquivodados(network::ServicoArquivos::doTerminal(ctx), PastaXmlNfce, nome);
 }
 
+Status gravaxmlautorizado(TerminalContext& ctx, const QString& chave, const QByteArray& xml) {
+    const QString nome = arquivoautorizado(chave);
+    if (auto s = gravaxmlnfce(ctx, nome, xml); !s)
+        return s;
+    const QString host = ctx.venda().host_qfx_ws.trimmed();
+    if (host.isEmpty())
+        return {};
+    // The service takes a file: a local copy in the working folder's temp, sent and then removed.
+    network::ServicoRede servico;
+    servico.host = host;
+    const QString local = QDir(ctx.workDir()).filePath(QStringLiteral("temp/nfce_") + nome);
+    QDir().mkpath(QFileInfo(local).path());
+    QSaveFile f(local);
+    bool enviado = false;
+    QString motivo;
+    if (f.open(QIODevice::WriteOnly) && f.write(xml) == xml.size() && f.commit()) {
+        const QString remoto = QDir(ctx.pastadados()).filePath(QStringLiteral("xml/nfce/") + nome);
+        auto r = network::enviaarquivoservico(servico.baseUpload(), remoto, local);
+        enviado = r.ok() && r.value();
+        motivo = r.ok() ? QStringLiteral("recusado pelo serviço") : r.error();
+    } else {
+        motivo = f.errorString();
+    }
+    QFile::remove(local);
+    if (!enviado)
+        ctx.registralog(QStringLiteral("XML DA NFCE %1 NÃO ENVIADO AO SERVIÇO DE REDE: %2").arg(nome, motivo));
+    return {};
+}
+
 Result<QByteArray> lexmlnfce(TerminalContext& ctx, const QString& nome) {
     auto xml = procuraxmlnfce(ctx, nome);
     if (!xml)
@@ -66,7 +99,8 @@ Result<qint64> gravanfce(TerminalContext& ctx, const NFCeMontada& doc, qint64 ve
     store::Database& banco = ctx.banco();
     const bool autorizada = !protocolo.isEmpty();
     const QString arquivo = autorizada ? arquivoautorizado(doc.chave) : arquivonaoenviado(doc.nNF);
-    if (auto s = gravaxmlnfce(ctx, arquivo, autorizada ? xmlAutorizado : doc.xml); !s)
+    if (auto s = autorizada ? gravaxmlautorizado(ctx, doc.chave, xmlAutorizado) : gravaxmlnfce(ctx, arquivo, doc.xml);
+        !s)
         return fail(s.error());
 
     const QDateTime agora = ctx.clock().now();

@@ -32,6 +32,9 @@ QString pastaxmlnfce(TerminalContext& ctx);
 // Stores a file byte for byte under that folder; the name must be a plain file name. With a remote store
 // whose data folder is not reachable from here, the file goes through the store's file service.
 Status gravaxmlnfce(TerminalContext& ctx, const QString& nome, const QByteArray& xml);
+// Stores an authorised document (nfeProc) as key + ".xml" and hands a copy to the store-network web
+// service when this terminal knows one; that copy failing is logged and never undoes the record.
+Status gravaxmlautorizado(TerminalContext& ctx, const QString& chave, const QByteArray& xml);
 // A stored file: nothing when it is not there, an error when it could not be read.
 Result<std::optional<QByteArray>> procuraxmlnfce(TerminalContext& ctx, const QString& nome);
 // The same for callers that need the file: a missing one is an error too.

@@ -170,7 +170,7 @@ bool TransmissorNFCe::registradenegacao(qint64 numero, const QString& chave, con
                                         const RetornoSefaz& r) {
     store::Database& banco = m_ctx.banco();
     if (!xml.isEmpty() && !r.protocolo.isEmpty()) {
-        if (!gravaxmlnfce(m_ctx, arquivoautorizado(chave), nfeproc(xml, r.protocolo)))
+        if (!gravaxmlautorizado(m_ctx, chave, nfeproc(xml, r.protocolo)))
             return false;
         if (!banco.execute(QStringLiteral("UPDATE nfce SET arquivo_XML_Enviado=?,NFCE_protocolo=? WHERE numero=?"),
                            {arquivoautorizado(chave), r.nProt, numero}))
@@ -351,7 +351,7 @@ SituacaoChave TransmissorNFCe::consultanfce(qint64 numero) {
     store::Database& banco = m_ctx.banco();
     if (s == SituacaoChave::Autorizada) {
         auto xml = lexmlnfce(m_ctx, linha->text(QStringLiteral("arquivo_XML_nao_Enviado")).trimmed());
-        if (!xml || !gravaxmlnfce(m_ctx, arquivoautorizado(chave), nfeproc(xml.value(), c.protocolo)))
+        if (!xml || !gravaxmlautorizado(m_ctx, chave, nfeproc(xml.value(), c.protocolo)))
             return SituacaoChave::SemResposta;
         banco.execute(QStringLiteral("UPDATE nfce SET arquivo_XML_Enviado=?,NFCE_protocolo=?,NFCe_Transmitida=? "
                                      "WHERE numero=?"),
@@ -400,7 +400,7 @@ bool TransmissorNFCe::transmitecontingencia(qint64 numero) {
     }
     if (!autorizou(r.cStat) || r.protocolo.isEmpty())
         return false;
-    if (!gravaxmlnfce(m_ctx, arquivoautorizado(chave), nfeproc(xml.value(), r.protocolo)))
+    if (!gravaxmlautorizado(m_ctx, chave, nfeproc(xml.value(), r.protocolo)))
         return false;
     return m_ctx.banco()
         .execute(QStringLiteral("UPDATE nfce SET arquivo_XML_Enviado=?,NFCe_Transmitida=?,NFCE_protocolo=? WHERE numero=?"),
@@ -425,7 +425,7 @@ bool TransmissorNFCe::apuraduplicidade(qint64 numero, const QString& chave, cons
     // the number went.
     QString arquivo;
     if (auto original = lexmlnfce(m_ctx, arquivooriginal(outra)); original && original->contains(outra.toLatin1())) {
-        if (!gravaxmlnfce(m_ctx, arquivoautorizado(outra), nfeproc(original.value(), c.protocolo)))
+        if (!gravaxmlautorizado(m_ctx, outra, nfeproc(original.value(), c.protocolo)))
             return false;
         arquivo = arquivoautorizado(outra);
     }

@@ -27,6 +27,9 @@ public:
         return m_part.escuta(QHostAddress::LocalHost, 0).ok() &&
                m_web.escuta(QHostAddress::LocalHost, 0).ok();
     }
+    // Only the web service's port, on `endereco`: how the terminal finds it (its fixed port on the
+    // service's host).
+    bool iniciaWeb(const QHostAddress& endereco, quint16 porta) { return m_web.escuta(endereco, porta).ok(); }
     quint16 portaPart() const { return m_part.porta(); }
     quint16 portaWeb() const { return m_web.porta(); }
 

@@ -1,9 +1,13 @@
 // The NFC-e on its way to the authority (a double on loopback that wants our client certificate and
 // checks schema, signature and QR code): authorization and records, offline contingency and its later
 // sending, a lost answer settled by a query, a duplicate, cancellation, and the inutilization of a gap.
+#include "doubles/network_web_service.h"
 #include "sefaz_fixture.h"
 
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRandomGenerator>
 #include <QTcpServer>
 #include <QtTest>
 
@@ -20,6 +24,8 @@ private slots:
     void init() { abreLoja(); }
     void cleanup() { fechaLoja(); }
     void authorisedSale();
+    void authorisedCopiedToWebService_data();
+    void authorisedCopiedToWebService();
     void unreachableGoesOfflineThenPendingRunSends();
     void lostAnswerSettledByQuery();
     void duplicateResolvedByQuery();
@@ -54,6 +60,48 @@ void TestSefaz::authorisedSale() {
     QVERIFY(xml->contains(semdeclaracao(e.doc.xml)));
     QVERIFY(xml->contains("<nProt>" + e.ret.nProt.toLatin1() + "</nProt>"));
     QCOMPARE(m_duble->recebidos, QStringList{QStringLiteral("enviNFe")});
+}
+
+// With a store-network web service known, each authorised document is also uploaded to it under its
+// place in the shop's folder; a service that refuses it leaves the record as it is.
+void TestSefaz::authorisedCopiedToWebService_data() {
+    QTest::addColumn<int>("status");
+    QTest::newRow("aceito") << 200;
+    QTest::newRow("recusado") << 500;
+}
+
+void TestSefaz::authorisedCopiedToWebService() {
+    QFETCH(int, status);
+    test::ServicoRedeDuble servico;
+    servico.statusUpload = status;
+    QHostAddress endereco;
+    for (int i = 0; i < 20 && endereco.isNull(); ++i) {
+        const QHostAddress candidato(QStringLiteral("127.%1.%2.%3")
+                                         .arg(QRandomGenerator::global()->bounded(1, 255))
+                                         .arg(QRandomGenerator::global()->bounded(0, 256))
+                                         .arg(QRandomGenerator::global()->bounded(1, 255)));
+        if (servico.iniciaWeb(candidato, 19016)) endereco = candidato;
+    }
+    if (endereco.isNull()) QSKIP("Nenhum endereço de loopback livre na porta 19016.");
+    m_loja->ctx->venda().host_qfx_ws = endereco.toString();
+
+    auto e = emite(302, doDuble());
+    QCOMPARE(e.ret.cStat, 100u);
+    QCOMPARE(servico.uploads.size(), 1);
+    const QJsonObject corpo = QJsonDocument::fromJson(servico.uploads.first()).object();
+    QCOMPARE(corpo.value(QStringLiteral("chave")).toString(),
+             QDir(m_loja->ctx->pastadados()).filePath(QStringLiteral("xml/nfce/") + e.doc.chave + QStringLiteral(".xml")));
+    auto numero = m_loja->banco().scalar(QStringLiteral("SELECT numero FROM nfce WHERE nfce_numero=?"), {e.doc.nNF});
+    QVERIFY(numero.ok());
+    auto xml = carreganfce(*m_loja->ctx, numero->toLongLong());
+    QVERIFY(xml.ok());
+    QCOMPARE(QByteArray::fromBase64(corpo.value(QStringLiteral("dados")).toString().toLatin1()), xml.value());
+    // The local copy made for the upload is gone.
+    QVERIFY(QDir(QDir(m_loja->ctx->workDir()).filePath(QStringLiteral("temp")))
+                .entryList({QStringLiteral("nfce_*")}, QDir::Files)
+                .isEmpty());
+    QVERIFY(m_loja->banco().scalar(QStringLiteral("SELECT NFCe_Transmitida FROM nfce WHERE nfce_numero=?"), {e.doc.nNF})
+                ->toBool());
 }
 
 void TestSefaz::unreachableGoesOfflineThenPendingRunSends() {
