@@ -1,0 +1,54 @@
+// The terminal program put together on one working folder.
+#include "app/programa.h"
+
+#include "fiscal/tqrdanfce.h"
+#include "store/tdm.h"
+
+#include <QCoreApplication>
+
+namespace quelvo {
+
+Result<std::unique_ptr<Programa>> Programa::abre(const QString& pasta, const Clock& relogio, Dialogs& dialogs,
+                                                 TerminalIdentity identidade, Opcoes opcoes) {
+    auto tdm = store::Tdm::open(pasta, opcoes.conexao);
+    if (!tdm) return fail(tdm.error());
+
+    std::unique_ptr<Programa> p(new Programa);
+    p->m_ctx = std::make_unique<TerminalContext>(std::move(tdm.value()), relogio, dialogs, std::move(identidade));
+    // The fiscal module reads its settings and certificate at each document: a terminal without them
+    // still starts, and the first document says what is missing.
+    p->m_tdmacbr = std::make_unique<fiscal::Tdmacbr>(std::move(opcoes.fiscal));
+    p->m_tdmacbr->impressao = [](TerminalContext& c, const QByteArray& xml, QWidget* parent) {
+        return fiscal::imprimedanfce(c, xml, parent);
+    };
+    p->m_ctx->instalaFiscal(p->m_tdmacbr.get());
+    p->m_instancia = std::make_unique<SingleInstance>(p->m_ctx->workDir());
+
+    // The subsystems this build has (customers, product search) open their screens; the others answer
+    // plainly that they are not available yet. Later ones plug in here.
+    p->m_janela = std::make_unique<Tfrmprinc>(*p->m_ctx, p->m_modulos, *p->m_instancia);
+    p->m_modulos.setJanela(p->m_janela.get());
+
+    // Long fiscal work shows where it is in the window's title, which comes back when it ends.
+    Tfrmprinc* janela = p->m_janela.get();
+    p->m_tdmacbr->titulo = [janela, original = QString(), ativo = false](const QString& texto) mutable {
+        if (texto.isEmpty()) {
+            if (ativo) janela->setWindowTitle(original);
+            ativo = false;
+            return;
+        }
+        if (!ativo) original = janela->windowTitle();
+        ativo = true;
+        janela->setWindowTitle(texto);
+        QCoreApplication::processEvents();
+    };
+    return p;
+}
+
+Programa::~Programa() {
+    // The window goes before the fiscal module and the context it works on.
+    m_janela.reset();
+    if (m_ctx) m_ctx->instalaFiscal(nullptr);
+}
+
+} // namespace quelvo

@@ -1,0 +1,558 @@
+// A day at the counter: the whole program on a fresh demo shop in SQLite, with its real windows and
+// dialogs, driven only by keys. Each test is one leg of the day and works on the store the leg before it
+// left: log-in and shift, items by every kind of entry, the closing with a discount, change and
+// instalments, the receipt at the printer and the NFC-e at the authority, a sale in contingency sent at
+// the next start-up, a cancelled sale and a restart that finds the sale in progress again.
+#include "app/programa.h"
+#include "common/clock.h"
+#include "common/decimal.h"
+#include "common/formats.h"
+#include "common/qtdialogs.h"
+#include "e2e_driver.h"
+#include "fiscal/fiscal_config.h"
+#include "fiscal/test_certificates.h"
+#include "sefaz_double.h"
+#include "store/tdm.h"
+#include "testsupport.h"
+#include "tools/cities_loader.h"
+#include "tools/demo_data.h"
+#include "tools/workdir.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimeZone>
+
+#include <algorithm>
+#include <memory>
+
+using namespace quelvo;
+using namespace quelvo::e2e;
+
+namespace {
+
+// 10 March 2026, 14:30 in Brasília: the shop was filled a month before, so its offers have ended and
+// every product sells at its list price.
+const QDateTime Agora(QDate(2026, 3, 10), QTime(14, 30, 0), QTimeZone(-3 * 3600));
+const QString CscDemo = QStringLiteral("CSC-DE-HOMOLOGACAO-DA-LOJA-DEMO-0001");
+const QString CnpjDemo = QStringLiteral("41827365000171");
+// The drawer kick of the demo's ESC/POS models.
+const QByteArray Gaveta("\x1b\x70\x00\x19\xfa", 5);
+
+const QString Principal = QStringLiteral("Tfrmprinc");
+const QString Item = QStringLiteral("edtref");
+
+Decimal dec(const char* texto) {
+    return *Decimal::parse(QString::fromLatin1(texto));
+}
+
+QString esquemasCompartilhados() {
+    QString base = qEnvironmentVariable("QUELVO_SHARED");
+    if (base.isEmpty()) base = QStringLiteral(QUELVO_SHARED_DIR);
+    return base + QStringLiteral("/fiscal/schemas/PL_010b_NT2025_002_v1.30");
+}
+
+} // namespace
+
+class TestDiaNoCaixa : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void entraEAbreTurno();
+    void registraItens();
+    void fechaVenda();
+    void vendaEmContingencia();
+    void reinicioTransmiteContingencia();
+    void cancelaVenda();
+    void reinicioRetomaVenda();
+
+private:
+    // Starts the program on the shop (the authority at `sefaz`) and signs in; false with a message.
+    bool abrePrograma(const QUrl& sefaz, QString* erro);
+    void fechaPrograma();
+    QUrl enderecoSefaz() const;
+    // Scans or types `texto` in the item field and Enters through the entry fields back to it.
+    static Roteiro& vende(Roteiro& r, const QString& texto);
+    // Enter through the entry fields until the item field has the keys again.
+    static Roteiro& ateOItem(Roteiro& r);
+    qint64 conta(const QString& sql, const QVariantList& valores = {});
+    qint64 contaLocal(const QString& sql, const QVariantList& valores = {});
+    Decimal valor(const QString& sql, const QVariantList& valores = {});
+    store::Database& banco() { return m_programa->ctx().banco(); }
+
+    QTemporaryDir m_dir;
+    QString m_pasta;
+    FixedClock m_relogio{Agora};
+    QtDialogs m_dialogs{m_relogio};
+    ImpressoraDeRede m_impressora;
+    bool m_fiscal = false; // the shared schemas are here: the NFC-e is checked
+    test::CertificadosDeTeste m_certs;
+    test::CertificadosServidor m_servidor;
+    std::unique_ptr<test::SefazDouble> m_sefaz;
+    std::unique_ptr<Programa> m_programa;
+    int m_instancias = 0;
+    QString m_titulo; // the window's title after the first start
+    QHash<qint64, Decimal> m_estoque; // the stock of every product before the day
+    qint64 m_venda = 0;       // the sale recorded with the authority online
+    qint64 m_contingencia = 0; // the sale recorded with it unreachable
+};
+
+#define PROGRAMA_ABERTO()                                                                                    \
+    do {                                                                                                     \
+        if (!m_programa) QSKIP("the program did not start in an earlier leg");                               \
+    } while (0)
+
+void TestDiaNoCaixa::initTestCase() {
+    QVERIFY(m_dir.isValid());
+    QVERIFY(m_impressora.ok());
+    m_pasta = QDir(m_dir.path()).filePath(QStringLiteral("caixa1"));
+    store::PathConnection c;
+    c.local = true;
+    QVERIFY(tools::prepareWorkDir(m_pasta, c).ok());
+    auto tdm = store::Tdm::open(m_pasta, test::connectionName(QStringLiteral("preparo")));
+    QVERIFY2(tdm.ok(), qPrintable(tdm.error()));
+    store::Database& banco = tdm.value()->banco();
+    store::Database& local = tdm.value()->dblocal();
+    QVERIFY(tools::fillDemoData(banco, Agora.date().addDays(-30)).ok());
+    QVERIFY(tools::loadCities(banco).ok());
+    auto estoque = banco.rows(QStringLiteral("SELECT codigo,qtde FROM produtos"));
+    QVERIFY(estoque.ok());
+    for (const store::Row& p : estoque.value())
+        m_estoque.insert(p.integer(QStringLiteral("codigo")), p.decimal(QStringLiteral("qtde")));
+
+    // The demo terminal: change in cash, a generic ESC/POS receipt printer (the loopback double) for the
+    // receipts, the drawer and the DANFCe.
+    QVERIFY(local
+                .execute(QStringLiteral(
+                    "INSERT INTO iescpos (descricao,inicializar,ativa_negrito,desativa_negrito,ativa_comprimido,"
+                    "desativa_comprimido,ativa_expandido,desativa_expandido,guilhotina,gaveta,barras,avanco,"
+                    "largura,largura_comprimido,pagina_codigo) VALUES ('ESC/POS 80mm CP850','#27#64#27#116#2',"
+                    "'#27#69#1','#27#69#0','#27#33#1','#27#33#0','#27#33#32','#27#33#0','#29#86#66#0',"
+                    "'#27#112#0#25#250','#29#107#2',4,40,56,'CP850')"))
+                .ok());
+    const qint64 modelo = local.scalar(QStringLiteral("SELECT MAX(codigo) FROM iescpos")).value().toLongLong();
+    QVERIFY(modelo > 0);
+    QVERIFY(local
+                .execute(QStringLiteral("UPDATE path SET ZV_formatroco=?,ZV_formatroca=?,ZV_Nome_Impressora_80mm=?,"
+                                        "ZV_Impressora_modelo=?,NFCE_Modelo_de_DANFCE=2,"
+                                        "NFCE_Modelo_de_Impressora_ESC_POS=?,NFCE_Nome_impressora_padrao=?,"
+                                        "ZV_Largura_Danfce=0,nfce_preview=?,nfce_segunda_via=?"),
+                         {QStringLiteral("DINHEIRO"), QStringLiteral("VALE TROCA"), m_impressora.endereco(), modelo,
+                          modelo, m_impressora.endereco(), false, false})
+                .ok());
+
+    m_fiscal = QFileInfo::exists(esquemasCompartilhados());
+    if (!m_fiscal) {
+        qWarning("The shared fiscal reference folder is missing (%s): the NFC-e checks are skipped.",
+                 qPrintable(esquemasCompartilhados()));
+        return;
+    }
+    QString why;
+    QVERIFY2(test::geraCertificados(m_dir.path(), CnpjDemo, &m_certs, &why), qPrintable(why));
+    QVERIFY2(test::geraCertificadosServidor(m_dir.path(), &m_servidor, &why), qPrintable(why));
+    QVERIFY(local
+                .execute(QStringLiteral("UPDATE path SET tipo_certificado=1,Pasta_arquivo_PFX=?,"
+                                        "Senha_Certificado_PFX=?,NFe_Pasta_Schemas=?"),
+                         {m_certs.pfxLegado, m_certs.senha, esquemasCompartilhados()})
+                .ok());
+    // Short waits: the double answers at once, and a dead address must not hold the day.
+    fiscal::ConfNF conf;
+    conf.IntervaloTentativas = 10;
+    conf.TimeOut = 2000;
+    QVERIFY(fiscal::gravaconfnf(m_pasta, conf).ok());
+    m_sefaz = std::make_unique<test::SefazDouble>();
+    QVERIFY2(m_sefaz->inicia(m_servidor, m_certs.certPem, esquemasCompartilhados(), CscDemo, &why), qPrintable(why));
+}
+
+void TestDiaNoCaixa::cleanupTestCase() {
+    fechaPrograma();
+    if (m_sefaz) QVERIFY2(m_sefaz->problemas.isEmpty(), qPrintable(m_sefaz->problemas.join(u'\n')));
+}
+
+QUrl TestDiaNoCaixa::enderecoSefaz() const {
+    return m_sefaz ? QUrl(QStringLiteral("https://127.0.0.1:%1").arg(m_sefaz->porta())) : QUrl();
+}
+
+bool TestDiaNoCaixa::abrePrograma(const QUrl& sefaz, QString* erro) {
+    fechaPrograma();
+    Programa::Opcoes opcoes;
+    opcoes.conexao = QStringLiteral("dia%1").arg(++m_instancias);
+    opcoes.fiscal.enderecoBase = sefaz;
+    if (m_fiscal) opcoes.fiscal.autoridades = QSslCertificate::fromPath(m_servidor.caPem);
+    opcoes.fiscal.pausaComunicacaoMs = 10;
+    auto p = Programa::abre(m_pasta, m_relogio, m_dialogs,
+                            TerminalIdentity{QStringLiteral("caixa1"), QStringLiteral("127.0.0.1")}, opcoes);
+    if (!p) {
+        *erro = p.error();
+        return false;
+    }
+    m_programa = std::move(p.value());
+    m_dialogs.setParent(&m_programa->janela());
+    m_programa->janela().show();
+
+    // The supervisor signs in; a shift not yet open is opened.
+    Roteiro r;
+    r.entra(QStringLiteral("Tfrmsenha"), QStringLiteral("SUPERVISOR"), QStringLiteral("edtuser"))
+        .entra(QStringLiteral("Tfrmsenha"), QStringLiteral("1234"), QStringLiteral("edtsenha"));
+    if (m_instancias == 1) r.tecla(QStringLiteral("Tfrmalerta"), Qt::Key_Return);
+    r.espera(Principal, Item);
+    if (!r.roda(30000)) {
+        *erro = r.erro();
+        return false;
+    }
+    return m_programa->janela().entrou();
+}
+
+void TestDiaNoCaixa::fechaPrograma() {
+    m_dialogs.setParent(nullptr);
+    m_programa.reset();
+}
+
+Roteiro& TestDiaNoCaixa::vende(Roteiro& r, const QString& texto) {
+    return ateOItem(r.entra(Principal, texto, Item));
+}
+
+Roteiro& TestDiaNoCaixa::ateOItem(Roteiro& r) {
+    // Field by field the line is written from the discount field, and the item field takes the keys again.
+    return r.faz(Principal, [](QWidget*, QString* erro) {
+        for (int i = 0; i < 6; ++i) {
+            QWidget* f = QApplication::focusWidget();
+            if (f && f->objectName() == Item) return true;
+            if (!f) break;
+            QTest::keyClick(f, Qt::Key_Return);
+        }
+        *erro = QStringLiteral("o campo do item não voltou a ter o foco; está em %1").arg(descreveOndeEstamos());
+        return false;
+    });
+}
+
+namespace {
+QVariant consulta(store::Database& db, const QString& sql, const QVariantList& valores) {
+    auto v = db.scalar(sql, valores);
+    if (!v) qWarning("%s: %s", qPrintable(sql), qPrintable(v.error()));
+    return v ? v.value() : QVariant(-1);
+}
+} // namespace
+
+qint64 TestDiaNoCaixa::conta(const QString& sql, const QVariantList& valores) {
+    return consulta(banco(), sql, valores).toLongLong();
+}
+
+qint64 TestDiaNoCaixa::contaLocal(const QString& sql, const QVariantList& valores) {
+    return consulta(m_programa->ctx().dblocal(), sql, valores).toLongLong();
+}
+
+Decimal TestDiaNoCaixa::valor(const QString& sql, const QVariantList& valores) {
+    return Decimal::fromVariant(consulta(banco(), sql, valores));
+}
+
+// --- The legs of the day ---------------------------------------------------------------------------
+
+void TestDiaNoCaixa::entraEAbreTurno() {
+    QString erro;
+    QVERIFY2(abrePrograma(enderecoSefaz(), &erro), qPrintable(erro));
+    QVERIFY(m_programa->ctx().turno().turno_aberto);
+    m_titulo = m_programa->janela().windowTitle();
+    QCOMPARE(conta(QStringLiteral("SELECT COUNT(*) FROM pdv WHERE terminal='caixa1' AND fechou IS NOT TRUE")), 1);
+}
+
+// The products of the sale by every way the counter has: a scanned barcode, a quantity before the code,
+// a scale label, a partial reference that several products share (chosen in the search window), two
+// words of the description; then a customer by F2 and the search, and one line taken out again.
+void TestDiaNoCaixa::registraItens() {
+    PROGRAMA_ABERTO();
+    const QString linhas = QStringLiteral("SELECT COUNT(*) FROM venda");
+    const auto qtdeDe = [this](qint64 codigo) {
+        return Decimal::fromVariant(
+            consulta(m_programa->ctx().dblocal(), QStringLiteral("SELECT SUM(qtde) FROM venda WHERE codigo=?"), {codigo}));
+    };
+    Roteiro r;
+    vende(r, QStringLiteral("7891037000001"));
+    r.digita(Principal, QStringLiteral("3*"), Item);
+    vende(r, QStringLiteral("7891074000002"));
+    vende(r, QStringLiteral("2000010006762"));
+    QVERIFY2(r.roda(), qPrintable(r.erro()));
+    QCOMPARE(contaLocal(linhas), 3);
+    QCOMPARE(qtdeDe(1), dec("1"));
+    QCOMPARE(qtdeDe(2), dec("3"));
+    // 6,76 of bread at 16,90 the kilo: 400 g.
+    QCOMPARE(qtdeDe(1186), dec("0.4"));
+
+    // "MER01" begins many references: the search opens on them and the second one is taken.
+    Roteiro busca;
+    busca.entra(Principal, QStringLiteral("MER01"), Item)
+        .tecla(QStringLiteral("Tfrmbuscaprod"), Qt::Key_Down)
+        .tecla(QStringLiteral("Tfrmbuscaprod"), Qt::Key_Return);
+    ateOItem(busca);
+    QVERIFY2(busca.roda(), qPrintable(busca.erro()));
+    QCOMPARE(contaLocal(linhas), 4);
+    QVERIFY(contaLocal(QStringLiteral("SELECT COUNT(*) FROM venda WHERE ref LIKE 'MER01%'")) == 1);
+
+    // Two words of the description find the product through the full-text search.
+    Roteiro texto;
+    vende(texto, QStringLiteral("LENTILHA NENA"));
+    QVERIFY2(texto.roda(), qPrintable(texto.erro()));
+    QCOMPARE(qtdeDe(425), dec("1"));
+
+    // F2 on an empty item field: the customer search, where his name is typed.
+    Roteiro cliente;
+    cliente.tecla(Principal, Qt::Key_F2, Item)
+        .entra(QStringLiteral("Tfrmbuscacli"), QStringLiteral("JOSE CARLOS"))
+        .espera(Principal);
+    QVERIFY2(cliente.roda(), qPrintable(cliente.erro()));
+    QCOMPARE(m_programa->ctx().venda().Venda_Codigo_Cliente, QStringLiteral("3"));
+
+    // The lentils go again: Esc to the grid, on their line, Delete.
+    auto* grade = m_programa->janela().findChild<QTableView*>(QStringLiteral("dbgridprod"));
+    QVERIFY(grade);
+    Roteiro apaga;
+    apaga.tecla(Principal, Qt::Key_Escape, Item)
+        .faz(
+            Principal,
+            [grade](QWidget*, QString* erro) {
+                // From the first line down, as the cashier reads them.
+                const QAbstractItemModel* m = grade->model();
+                const auto naLentilha = [m, grade] {
+                    const int linha = grade->currentIndex().row();
+                    for (int coluna = 0; linha >= 0 && coluna < m->columnCount(); ++coluna)
+                        if (m->index(linha, coluna).data().toString().contains(QStringLiteral("LENTILHA")))
+                            return true;
+                    return false;
+                };
+                QTest::keyClick(grade, Qt::Key_Home, Qt::ControlModifier);
+                for (int i = 0; i <= m->rowCount() && !naLentilha(); ++i) QTest::keyClick(grade, Qt::Key_Down);
+                if (naLentilha()) return true;
+                *erro = QStringLiteral("a linha das lentilhas não está na grade");
+                return false;
+            },
+            QStringLiteral("dbgridprod"))
+        .tecla(Principal, Qt::Key_Delete, QStringLiteral("dbgridprod"))
+        .tecla(QStringLiteral("Tfrmalerta"), Qt::Key_Return)
+        .tecla(Principal, Qt::Key_Escape, QStringLiteral("dbgridprod"))
+        .espera(Principal, Item);
+    QVERIFY2(apaga.roda(), qPrintable(apaga.erro()));
+    QCOMPARE(contaLocal(QStringLiteral("SELECT COUNT(*) FROM venda WHERE codigo=425")), 0);
+    QCOMPARE(contaLocal(linhas), 4);
+    QCOMPARE(conta(QStringLiteral("SELECT COUNT(*) FROM pdv2 WHERE numero=? AND codigo=425"),
+                   {m_programa->ctx().turno().turno_numero}),
+             1);
+}
+
+// F5 closes the sale: 5 % off the whole, 30,00 on the store's credit in two instalments, the rest in
+// cash with change; the receipt and the NFC-e from the sale-finished screen.
+void TestDiaNoCaixa::fechaVenda() {
+    PROGRAMA_ABERTO();
+    const QString Fim = QStringLiteral("Tfrmfimg");
+    const Decimal bruto = Decimal::fromVariant(
+        consulta(m_programa->ctx().dblocal(), QStringLiteral("SELECT SUM(bruto) FROM venda"), {}));
+    Roteiro r;
+    r.tecla(Principal, Qt::Key_F5, Item)
+        .tecla(Fim, Qt::Key_F5, QStringLiteral("edtpgto"))
+        .entra(QStringLiteral("Tfrmdetalhes"), QStringLiteral("5"), QStringLiteral("edtdesconto"))
+        .digita(Fim, QStringLiteral("30r"), QStringLiteral("edtpgto"))
+        .entra(Fim, QStringLiteral("2"), QStringLiteral("edtdesdobra"))
+        .tecla(Fim, Qt::Key_Return, QStringLiteral("edtpartida"))
+        .digita(Fim, QStringLiteral("100d"), QStringLiteral("edtpgto"))
+        .tecla(Fim, Qt::Key_F12, QStringLiteral("btfim"))
+        // The receipt; the NFC-e when this machine can check it.
+        .tecla(QStringLiteral("Tfrmfimvenda"), Qt::Key_E);
+    if (m_fiscal) r.tecla(QStringLiteral("Tfrmfimvenda"), Qt::Key_N);
+    r.tecla(QStringLiteral("Tfrmfimvenda"), Qt::Key_Escape)
+        .espera(Principal, Item);
+    QVERIFY2(r.roda(), qPrintable(r.erro()));
+
+    // The sale: customer, gross, the discount on the total and the interest of the instalments.
+    QCOMPARE(conta(QStringLiteral("SELECT COUNT(*) FROM cupom")), 1);
+    auto cupom = banco().firstRow(QStringLiteral("SELECT * FROM cupom"));
+    QVERIFY(cupom.ok() && !cupom->isEmpty());
+    m_venda = cupom->integer(QStringLiteral("numero"));
+    QCOMPARE(cupom->integer(QStringLiteral("codigo")), 3);
+    QCOMPARE(cupom->decimal(QStringLiteral("produtos")), bruto);
+    QCOMPARE(cupom->decimal(QStringLiteral("taxa_desc_total")), dec("5"));
+    const Decimal desconto = (bruto * dec("0.05")).rounded(2, RoundingMode::HalfEven);
+    QCOMPARE(cupom->decimal(QStringLiteral("arredondamento")), desconto);
+    const Decimal juros = cupom->decimal(QStringLiteral("encargos"));
+    QVERIFY(juros > Decimal());
+    const Decimal total = bruto - desconto + juros;
+    QCOMPARE(cupom->decimal(QStringLiteral("total")), total);
+
+    // Its lines and the stock they took.
+    QCOMPARE(conta(QStringLiteral("SELECT COUNT(*) FROM cupom1 WHERE numero=?"), {m_venda}), 4);
+    const qint64 escolhido = conta(QStringLiteral("SELECT codigo FROM cupom1 WHERE numero=? AND codigo NOT IN (1,2,1186)"), {m_venda});
+    const QList<std::pair<qint64, Decimal>> vendidos = {
+        {1, dec("1")}, {2, dec("3")}, {1186, dec("0.4")}, {escolhido, dec("1")}, {425, Decimal()}};
+    for (const auto& [codigo, qtde] : vendidos) {
+        if (qtde > Decimal())
+            QCOMPARE(valor(QStringLiteral("SELECT qtde FROM cupom1 WHERE numero=? AND codigo=?"), {m_venda, codigo}), qtde);
+        QCOMPARE(valor(QStringLiteral("SELECT qtde FROM produtos WHERE codigo=?"), {codigo}),
+                 m_estoque.value(codigo) - qtde);
+    }
+
+    // Settlement: two instalments of the credit with their interest, the cash with its change, the drawer
+    // keeping only what the sale took in cash, the titles of the customer 30 and 60 days ahead.
+    QCOMPARE(valor(QStringLiteral("SELECT SUM(valor) FROM cupom2 WHERE numero=? AND forma='CREDIARIO'"), {m_venda}),
+             dec("30") + juros);
+    auto dinheiro = banco().firstRow(
+        QStringLiteral("SELECT valor,vl_pgto_liquido FROM cupom2 WHERE numero=? AND forma='DINHEIRO'"), {m_venda});
+    QVERIFY(dinheiro.ok() && !dinheiro->isEmpty());
+    QCOMPARE(dinheiro->decimal(QStringLiteral("valor")), dec("100"));
+    const Decimal emDinheiro = total - dec("30") - juros;
+    QCOMPARE(dinheiro->decimal(QStringLiteral("vl_pgto_liquido")), emDinheiro);
+    QCOMPARE(valor(QStringLiteral("SELECT SUM(entrada)-SUM(saida) FROM pdv1 WHERE cupom=? AND forma='DINHEIRO'"), {m_venda}),
+             emDinheiro);
+    QCOMPARE(conta(QStringLiteral("SELECT COUNT(*) FROM cr WHERE codigo=3")), 2);
+    QCOMPARE(valor(QStringLiteral("SELECT SUM(valor) FROM cr WHERE codigo=3")), dec("30") + juros);
+    for (int dias : {30, 60})
+        QCOMPARE(conta(QStringLiteral("SELECT COUNT(*) FROM cr WHERE codigo=3 AND vencimento=?"), {Agora.date().addDays(dias)}), 1);
+    QCOMPARE(contaLocal(QStringLiteral("SELECT COUNT(*) FROM venda")), 0);
+
+    // The receipt (and its copy for the shop, the sale being on credit) reached the printer with the
+    // sale's number and change, each ending with the drawer's kick.
+    QVERIFY(m_impressora.esperaTrabalhos(2));
+    const QByteArray numero = QStringLiteral("Nro.......:%1").arg(m_venda, 6, 10, QLatin1Char('0')).toLatin1();
+    const QByteArray troco = formatavalor(dec("100") - emDinheiro).trimmed().toLatin1();
+    int comprovantes = 0;
+    for (const QByteArray& job : m_impressora.trabalhos)
+        if (job.contains("COMPROVANTE DE VENDA")) {
+            ++comprovantes;
+            QVERIFY(job.contains(numero));
+            QVERIFY(job.contains(troco));
+            QVERIFY(job.contains(Gaveta));
+        }
+    QCOMPARE(comprovantes, 2);
+
+    if (!m_fiscal) QSKIP("The shared fiscal reference folder is missing: the NFC-e is not checked.");
+    auto nfce = banco().firstRow(QStringLiteral("SELECT * FROM nfce WHERE numero=?"), {m_venda});
+    QVERIFY(nfce.ok() && !nfce->isEmpty());
+    QVERIFY(nfce->boolean(QStringLiteral("NFCe_Transmitida")));
+    QVERIFY(!nfce->boolean(QStringLiteral("NFCE_Emitida_em_Contingencia")));
+    const QString chave = nfce->text(QStringLiteral("nfce_chave"));
+    QCOMPARE(m_sefaz->autorizadas.value(chave), nfce->text(QStringLiteral("NFCE_protocolo")));
+    QCOMPARE(nfce->decimal(QStringLiteral("total_vl_prod")), bruto);
+    const qint64 nNF = nfce->integer(QStringLiteral("nfce_numero"));
+    QCOMPARE(conta(QStringLiteral("SELECT nfce_numero FROM cupom WHERE numero=?"), {m_venda}), nNF);
+    QCOMPARE(conta(QStringLiteral("SELECT COUNT(*) FROM cupom1 WHERE numero=? AND tem_nfce IS TRUE AND nfce_numero=?"),
+                   {m_venda, nNF}),
+             4);
+    // The DANFCe went to the roll printer as raw ESC/POS with the access key, and the drawer opened.
+    QVERIFY(m_impressora.esperaTrabalhos(comprovantes + 2));
+    QStringList grupos;
+    for (int i = 0; i < 36; i += 4) grupos << chave.mid(i, 4);
+    const auto danfce = std::find_if(m_impressora.trabalhos.cbegin(), m_impressora.trabalhos.cend(), [](const QByteArray& j) {
+        return j.contains("Documento Auxiliar da Nota Fiscal de Consumidor");
+    });
+    QVERIFY(danfce != m_impressora.trabalhos.cend());
+    QVERIFY(danfce->contains(grupos.join(u' ').toLatin1()));
+    QVERIFY(m_impressora.trabalhos.contains(Gaveta));
+}
+
+// The authority stops answering: the next sale's NFC-e is issued offline and waits on the terminal.
+void TestDiaNoCaixa::vendaEmContingencia() {
+    PROGRAMA_ABERTO();
+    if (!m_fiscal) QSKIP("The shared fiscal reference folder is missing: no NFC-e today.");
+    m_sefaz.reset();
+    const qint64 antes = conta(QStringLiteral("SELECT COALESCE(MAX(numero),0) FROM cupom"));
+    m_impressora.limpa();
+    Roteiro r;
+    vende(r, QStringLiteral("7891037000001"));
+    r.tecla(Principal, Qt::Key_F5, Item)
+        .digita(QStringLiteral("Tfrmfimg"), QStringLiteral("d"), QStringLiteral("edtpgto"))
+        .tecla(QStringLiteral("Tfrmfimg"), Qt::Key_F12, QStringLiteral("btfim"))
+        .tecla(QStringLiteral("Tfrmfimvenda"), Qt::Key_N)
+        .tecla(QStringLiteral("Tfrmfimvenda"), Qt::Key_Escape)
+        .espera(Principal, Item);
+    QVERIFY2(r.roda(), qPrintable(r.erro()));
+
+    m_contingencia = conta(QStringLiteral("SELECT MAX(numero) FROM cupom"));
+    QVERIFY(m_contingencia > antes);
+    // A new sale starts with the default consumer, not the last sale's customer.
+    QCOMPARE(conta(QStringLiteral("SELECT codigo FROM cupom WHERE numero=?"), {m_contingencia}), 1);
+    QCOMPARE(conta(QStringLiteral("SELECT COUNT(*) FROM cr WHERE codigo=3")), 2);
+    auto nfce = banco().firstRow(QStringLiteral("SELECT * FROM nfce WHERE numero=?"), {m_contingencia});
+    QVERIFY(nfce.ok() && !nfce->isEmpty());
+    QVERIFY(nfce->boolean(QStringLiteral("NFCE_Emitida_em_Contingencia")));
+    QVERIFY(!nfce->boolean(QStringLiteral("NFCe_Transmitida")));
+    QVERIFY(m_programa->ctx().fiscal().contingenciaspendentes(m_programa->ctx()));
+    // The consumer still leaves with a DANFCe, which says how it was issued.
+    QVERIFY(m_impressora.esperaTrabalhos(1));
+    QVERIFY(m_impressora.tudo().contains("EMITIDA EM CONTING"));
+}
+
+// The next start-up, with the authority back, sends the note issued offline before the first sale.
+void TestDiaNoCaixa::reinicioTransmiteContingencia() {
+    PROGRAMA_ABERTO();
+    if (!m_fiscal || m_contingencia == 0) QSKIP("No note was issued offline.");
+    QVERIFY(m_programa->ctx()
+                .dblocal()
+                .execute(QStringLiteral("UPDATE path SET NFCE_Processar_Pendecias_Automaticamente=?"), {true})
+                .ok());
+    fechaPrograma();
+    m_sefaz = std::make_unique<test::SefazDouble>();
+    QString erro;
+    QVERIFY2(m_sefaz->inicia(m_servidor, m_certs.certPem, esquemasCompartilhados(), CscDemo, &erro), qPrintable(erro));
+    QVERIFY2(abrePrograma(enderecoSefaz(), &erro), qPrintable(erro));
+
+    auto nfce = banco().firstRow(QStringLiteral("SELECT * FROM nfce WHERE numero=?"), {m_contingencia});
+    QVERIFY(nfce.ok() && !nfce->isEmpty());
+    QVERIFY(nfce->boolean(QStringLiteral("NFCe_Transmitida")));
+    QCOMPARE(m_sefaz->autorizadas.value(nfce->text(QStringLiteral("nfce_chave"))),
+             nfce->text(QStringLiteral("NFCE_protocolo")));
+    QVERIFY(!m_programa->ctx().fiscal().contingenciaspendentes(m_programa->ctx()));
+    // The progress shown in the title while the notes were sent is gone.
+    QCOMPARE(m_programa->janela().windowTitle(), m_titulo);
+}
+
+// Ctrl+L gives up the whole sale: its lines go, each product line leaves its record of removal.
+void TestDiaNoCaixa::cancelaVenda() {
+    PROGRAMA_ABERTO();
+    const qint64 turno = m_programa->ctx().turno().turno_numero;
+    const QString removidos = QStringLiteral("SELECT COUNT(*) FROM pdv2 WHERE numero=? AND codigo=?");
+    const qint64 antes1 = conta(removidos, {turno, 1}), antes2 = conta(removidos, {turno, 2});
+    Roteiro r;
+    vende(r, QStringLiteral("7891037000001"));
+    r.digita(Principal, QStringLiteral("2*"), Item);
+    vende(r, QStringLiteral("7891074000002"));
+    r.tecla(Principal, QKeyCombination(Qt::ControlModifier, Qt::Key_L), Item)
+        .tecla(QStringLiteral("Tfrmalerta"), Qt::Key_Return)
+        .espera(Principal, Item);
+    QVERIFY2(r.roda(), qPrintable(r.erro()));
+    QCOMPARE(contaLocal(QStringLiteral("SELECT COUNT(*) FROM venda")), 0);
+    QCOMPARE(conta(removidos, {turno, 1}), antes1 + 1);
+    QCOMPARE(conta(removidos, {turno, 2}), antes2 + 1);
+    QCOMPARE(valor(QStringLiteral("SELECT qtde FROM pdv2 WHERE numero=? AND codigo=2 ORDER BY rowid DESC LIMIT 1"), {turno}),
+             dec("2"));
+    QCOMPARE(m_programa->janela().findChild<QTableView*>(QStringLiteral("dbgridprod"))->model()->rowCount(), 0);
+}
+
+// The terminal goes down in the middle of a sale; the next start finds the sale as it was, customer
+// included, and it goes on.
+void TestDiaNoCaixa::reinicioRetomaVenda() {
+    PROGRAMA_ABERTO();
+    Roteiro r;
+    vende(r, QStringLiteral("7891037000001"));
+    r.digita(Principal, QStringLiteral("3"), Item)
+        .tecla(Principal, Qt::Key_F2, Item)
+        .espera(Principal);
+    QVERIFY2(r.roda(), qPrintable(r.erro()));
+    QCOMPARE(contaLocal(QStringLiteral("SELECT COUNT(*) FROM venda")), 1);
+
+    QString erro;
+    QVERIFY2(abrePrograma(enderecoSefaz(), &erro), qPrintable(erro));
+    auto* grade = m_programa->janela().findChild<QTableView*>(QStringLiteral("dbgridprod"));
+    QCOMPARE(grade->model()->rowCount(), 1);
+    QCOMPARE(m_programa->ctx().venda().Venda_Codigo_Cliente, QStringLiteral("3"));
+    Roteiro segue;
+    vende(segue, QStringLiteral("7891074000002"));
+    QVERIFY2(segue.roda(), qPrintable(segue.erro()));
+    QCOMPARE(grade->model()->rowCount(), 2);
+    QCOMPARE(contaLocal(QStringLiteral("SELECT COUNT(*) FROM venda WHERE codigocli=3")), 2);
+}
+
+QTEST_MAIN(TestDiaNoCaixa)
+#include "tst_dia_no_caixa.moc"
