@@ -112,11 +112,7 @@ public:
             if (c.local) {
                 c.dados = QDir(m_dir.path()).filePath(QStringLiteral("dados"));
             } else {
-                c.ipserver = m_pg->settings().host;
-                c.portabanco = QString::number(m_pg->settings().port);
-                c.banco = m_pg->settings().database;
-                c.user = m_pg->settings().user;
-                c.pw = m_pg->settings().password;
+                conectaAoPg(c, *m_pg);
             }
             if (auto s = tools::prepareWorkDir(dir, c); !s) {
                 *why = s.error();

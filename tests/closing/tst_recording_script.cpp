@@ -57,11 +57,7 @@ struct Loja {
                 erro = pg->error();
                 return;
             }
-            c.ipserver = pg->settings().host;
-            c.portabanco = QString::number(pg->settings().port);
-            c.banco = pg->settings().database;
-            c.user = pg->settings().user;
-            c.pw = pg->settings().password;
+            conectaAoPg(c, *pg);
         }
         if (auto s = tools::prepareWorkDir(dir.path(), c); !s) {
             erro = s.error();

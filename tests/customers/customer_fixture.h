@@ -60,11 +60,7 @@ inline std::unique_ptr<CustomerTerminal> abreTerminal(const QString& engine, QSt
             *why = t->pg->error();
             return nullptr;
         }
-        c.ipserver = t->pg->settings().host;
-        c.portabanco = QString::number(t->pg->settings().port);
-        c.banco = t->pg->settings().database;
-        c.user = t->pg->settings().user;
-        c.pw = t->pg->settings().password;
+        conectaAoPg(c, *t->pg);
     }
     if (auto s = tools::prepareWorkDir(t->dir.path(), c); !s) {
         *why = s.error();

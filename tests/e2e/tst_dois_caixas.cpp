@@ -111,11 +111,7 @@ void TestDoisCaixas::vendemAoMesmoTempo() {
     store::PathConnection conexao;
     conexao.local = false;
     conexao.dados = dados;
-    conexao.ipserver = pg->settings().host;
-    conexao.portabanco = QString::number(pg->settings().port);
-    conexao.banco = pg->settings().database;
-    conexao.user = pg->settings().user;
-    conexao.pw = pg->settings().password;
+    conectaAoPg(conexao, *pg);
 
     // With the store on a server, the terminal reaches the shop's folder through the file service, on
     // its own port of a loopback address of this run (a demo store's service may hold 127.0.0.1).

@@ -56,11 +56,7 @@ void TestTdm::serverStore() {
     QTemporaryDir dir;
     PathConnection c;
     c.local = false;
-    c.ipserver = pg.settings().host;
-    c.portabanco = QString::number(pg.settings().port);
-    c.banco = pg.settings().database;
-    c.user = pg.settings().user;
-    c.pw = pg.settings().password;
+    conectaAoPg(c, pg);
     QVERIFY(tools::prepareWorkDir(dir.path(), c).ok());
     auto tdm = Tdm::open(dir.path(), test::connectionName(QStringLiteral("t")));
     QVERIFY2(tdm.ok(), qPrintable(tdm.error()));

@@ -22,6 +22,15 @@ std::optional<store::ServerSettings> pgAdmin() {
     return s;
 }
 
+void conectaAoPg(store::PathConnection& c, const PgScratch& pg) {
+    c.local = false;
+    c.ipserver = pg.settings().host;
+    c.portabanco = QString::number(pg.settings().port);
+    c.banco = pg.settings().database;
+    c.user = pg.settings().user;
+    c.pw = pg.settings().password;
+}
+
 QString connectionName(const QString& hint) {
     static QAtomicInteger<int> counter;  // only ever incremented; names must not repeat in one process
     return QStringLiteral("%1-%2").arg(hint).arg(counter.fetchAndAddRelaxed(1));

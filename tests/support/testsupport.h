@@ -2,6 +2,7 @@
 #pragma once
 
 #include "store/database.h"
+#include "store/tdm.h"
 
 #include <QTemporaryDir>
 
@@ -29,6 +30,9 @@ private:
     bool m_ok = false;
     QString m_error;
 };
+
+// Points a working folder's connection at the scratch database `pg` (a store on a server).
+void conectaAoPg(store::PathConnection& c, const PgScratch& pg);
 
 // A unique connection name for this process.
 QString connectionName(const QString& hint);

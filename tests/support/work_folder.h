@@ -25,11 +25,7 @@ public:
                 *why = m_pg->error();
                 return false;
             }
-            c.ipserver = m_pg->settings().host;
-            c.portabanco = QString::number(m_pg->settings().port);
-            c.banco = m_pg->settings().database;
-            c.user = m_pg->settings().user;
-            c.pw = m_pg->settings().password;
+            conectaAoPg(c, *m_pg);
         }
         if (auto s = tools::prepareWorkDir(m_dir.path(), c); !s) {
             *why = s.error();

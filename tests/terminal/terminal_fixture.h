@@ -81,11 +81,7 @@ public:
                 m_why = m_pg->error();
                 return;
             }
-            c.ipserver = m_pg->settings().host;
-            c.portabanco = QString::number(m_pg->settings().port);
-            c.banco = m_pg->settings().database;
-            c.user = m_pg->settings().user;
-            c.pw = m_pg->settings().password;
+            conectaAoPg(c, *m_pg);
         }
         if (auto s = tools::prepareWorkDir(m_dir.path(), c); !s) {
             m_why = s.error();
