@@ -13,7 +13,6 @@
 #include <QHash>
 #include <QHostAddress>
 #include <QProcess>
-#include <QRandomGenerator>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
@@ -116,17 +115,11 @@ void TestDoisCaixas::vendemAoMesmoTempo() {
     // With the store on a server, the terminal reaches the shop's folder through the file service, on
     // its own port of a loopback address of this run (a demo store's service may hold 127.0.0.1).
     tools::ServicoArquivos servico(dados);
-    QHostAddress servidor;
-    for (int tentativa = 0; tentativa < 8 && servidor.isNull(); ++tentativa) {
-        const QHostAddress candidato(QStringLiteral("127.%1.%2.%3")
-                                         .arg(QRandomGenerator::global()->bounded(1, 255))
-                                         .arg(QRandomGenerator::global()->bounded(0, 256))
-                                         .arg(QRandomGenerator::global()->bounded(1, 255)));
-        if (servico.escuta(candidato, network::PortaServicoArquivos).ok()) servidor = candidato;
-    }
-    QVERIFY2(!servidor.isNull(), qPrintable(QStringLiteral("nenhum endereço de loopback livre na porta %1")
-                                                .arg(network::PortaServicoArquivos)));
-    conexao.hostserver = servidor.toString();
+    conexao.hostserver = loopbackProprio([&servico](const QString& e) {
+        return servico.escuta(QHostAddress(e), network::PortaServicoArquivos).ok();
+    });
+    QVERIFY2(!conexao.hostserver.isEmpty(), qPrintable(QStringLiteral("nenhum endereço de loopback livre na porta %1")
+                                                            .arg(network::PortaServicoArquivos)));
 
     Terminal a(QStringLiteral("CAIXA-A"), QStringLiteral("10.0.0.21"),
                raiz.filePath(QStringLiteral("caixa-a")));

@@ -10,7 +10,6 @@
 #include "sefaz_double.h"
 #include "tools/fileservice.h"
 
-#include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QtTest>
 
@@ -77,18 +76,15 @@ protected:
     void servicoDeArquivos() {
         const QString dados = m_loja->ctx->pastadados();
         QVERIFY(QDir().mkpath(dados));
-        QHostAddress endereco;
-        for (int tentativa = 0; tentativa < 8 && !m_arquivos; ++tentativa) {
-            endereco = QHostAddress(QStringLiteral("127.%1.%2.%3")
-                                        .arg(QRandomGenerator::global()->bounded(1, 255))
-                                        .arg(QRandomGenerator::global()->bounded(0, 256))
-                                        .arg(QRandomGenerator::global()->bounded(1, 255)));
+        const QString endereco = test::loopbackProprio([this, &dados](const QString& e) {
             auto s = std::make_unique<tools::ServicoArquivos>(dados);
-            if (s->escuta(endereco, 12003).ok()) m_arquivos = std::move(s);
-        }
+            if (!s->escuta(QHostAddress(e), 12003).ok()) return false;
+            m_arquivos = std::move(s);
+            return true;
+        });
         QVERIFY2(m_arquivos, "the file service could not listen");
         QVERIFY(m_loja->ctx->dblocal()
-                    .execute(QStringLiteral("UPDATE path SET hostserver=?"), {endereco.toString()})
+                    .execute(QStringLiteral("UPDATE path SET hostserver=?"), {endereco})
                     .ok());
         const TerminalIdentity quem = m_loja->ctx->terminal();
         m_loja->ctx.reset();

@@ -11,7 +11,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimeZone>
@@ -68,20 +67,14 @@ class TestNfceArquivosRemotos : public QObject {
     // The file service listens on its own port 12003; each run takes a loopback address of its own so
     // that it meets nobody else's service there.
     bool iniciaServico() {
-        for (int tentativa = 0; tentativa < 8; ++tentativa) {
-            if (m_endereco.isNull())
-                m_endereco = QHostAddress(QStringLiteral("127.%1.%2.%3")
-                                              .arg(QRandomGenerator::global()->bounded(1, 255))
-                                              .arg(QRandomGenerator::global()->bounded(0, 256))
-                                              .arg(QRandomGenerator::global()->bounded(1, 255)));
+        const QString endereco = test::loopbackProprio([this](const QString& e) {
             auto s = std::make_unique<tools::ServicoArquivos>(m_servidor);
-            if (s->escuta(m_endereco, 12003).ok()) {
-                m_servico = std::move(s);
-                return true;
-            }
-            m_endereco.clear();
-        }
-        return false;
+            if (!s->escuta(QHostAddress(e), 12003).ok()) return false;
+            m_servico = std::move(s);
+            return true;
+        });
+        m_endereco = QHostAddress(endereco);
+        return !endereco.isEmpty();
     }
 
     // A terminal on a remote store (PostgreSQL) whose server is `host`, with the data folder `dados`; or,

@@ -7,7 +7,6 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QRandomGenerator>
 #include <QTcpServer>
 #include <QtTest>
 
@@ -74,16 +73,10 @@ void TestSefaz::authorisedCopiedToWebService() {
     QFETCH(int, status);
     test::ServicoRedeDuble servico;
     servico.statusUpload = status;
-    QHostAddress endereco;
-    for (int i = 0; i < 20 && endereco.isNull(); ++i) {
-        const QHostAddress candidato(QStringLiteral("127.%1.%2.%3")
-                                         .arg(QRandomGenerator::global()->bounded(1, 255))
-                                         .arg(QRandomGenerator::global()->bounded(0, 256))
-                                         .arg(QRandomGenerator::global()->bounded(1, 255)));
-        if (servico.iniciaWeb(candidato, 19016)) endereco = candidato;
-    }
-    if (endereco.isNull()) QSKIP("Nenhum endereço de loopback livre na porta 19016.");
-    m_loja->ctx->venda().host_qfx_ws = endereco.toString();
+    const QString endereco = test::loopbackProprio(
+        [&servico](const QString& e) { return servico.iniciaWeb(QHostAddress(e), 19016); }, 20);
+    if (endereco.isEmpty()) QSKIP("Nenhum endereço de loopback livre na porta 19016.");
+    m_loja->ctx->venda().host_qfx_ws = endereco;
 
     auto e = emite(302, doDuble());
     QCOMPARE(e.ret.cStat, 100u);

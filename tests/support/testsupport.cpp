@@ -31,6 +31,17 @@ void conectaAoPg(store::PathConnection& c, const PgScratch& pg) {
     c.pw = pg.settings().password;
 }
 
+QString loopbackProprio(const std::function<bool(const QString& endereco)>& escuta, int tentativas) {
+    for (int i = 0; i < tentativas; ++i) {
+        const QString endereco = QStringLiteral("127.%1.%2.%3")
+                                     .arg(QRandomGenerator::global()->bounded(1, 255))
+                                     .arg(QRandomGenerator::global()->bounded(0, 256))
+                                     .arg(QRandomGenerator::global()->bounded(1, 255));
+        if (escuta(endereco)) return endereco;
+    }
+    return {};
+}
+
 QString connectionName(const QString& hint) {
     static QAtomicInteger<int> counter;  // only ever incremented; names must not repeat in one process
     return QStringLiteral("%1-%2").arg(hint).arg(counter.fetchAndAddRelaxed(1));

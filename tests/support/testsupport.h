@@ -6,6 +6,8 @@
 
 #include <QTemporaryDir>
 
+#include <functional>
+
 #include <memory>
 #include <optional>
 
@@ -33,6 +35,11 @@ private:
 
 // Points a working folder's connection at the scratch database `pg` (a store on a server).
 void conectaAoPg(store::PathConnection& c, const PgScratch& pg);
+
+// A service of a test that must listen on a fixed port takes a loopback address of its own (127.x.y.z,
+// drawn at random), so that it meets nobody else's service there: the first address where `escuta`
+// succeeds, or an empty string after `tentativas` draws.
+QString loopbackProprio(const std::function<bool(const QString& endereco)>& escuta, int tentativas = 8);
 
 // A unique connection name for this process.
 QString connectionName(const QString& hint);
