@@ -8,6 +8,8 @@
 // For every sale recorded it prints "venda NUMERO TOTAL DINHEIRO CREDIARIO" (the amounts as the closing
 // screen showed them; DINHEIRO is what stays in the drawer). Exit code 0: every step worked; 1: a step
 // failed (said on stderr); 2: the program could not start.
+// With QUELVO_E2E_SEFAZ (the authority's address) and QUELVO_E2E_SEFAZ_CA (the certificate its own is
+// checked against) in the environment, every sale's NFC-e is issued from the sale-finished screen (N).
 #include "app/programa.h"
 #include "common/clock.h"
 #include "common/formats.h"
@@ -17,6 +19,8 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSslCertificate>
+#include <QUrl>
 #include <QTest>
 
 #include <cstdio>
@@ -69,7 +73,7 @@ Decimal notaAcima(Decimal total) {
 
 class Caixa {
 public:
-    explicit Caixa(Programa& programa) : m_programa(programa) {}
+    Caixa(Programa& programa, bool nfce) : m_programa(programa), m_nfce(nfce) {}
 
     bool entra(QString* erro) {
         Roteiro r;
@@ -171,8 +175,9 @@ public:
                     },
                     QStringLiteral("btfim"));
         }
-        r.tecla(fechamento, Qt::Key_F12, QStringLiteral("btfim"))
-            .tecla(QStringLiteral("Tfrmfimvenda"), Qt::Key_Escape)
+        r.tecla(fechamento, Qt::Key_F12, QStringLiteral("btfim"));
+        if (m_nfce) r.tecla(QStringLiteral("Tfrmfimvenda"), Qt::Key_N);
+        r.tecla(QStringLiteral("Tfrmfimvenda"), Qt::Key_Escape)
             .espera(principal, QStringLiteral("edtref"));
         const QString antes = m_programa.ctx().venda().Venda_Numero_Ultima;
         if (!r.roda(40000)) {
@@ -192,6 +197,7 @@ public:
 
 private:
     Programa& m_programa;
+    bool m_nfce;
 };
 
 } // namespace
@@ -212,6 +218,12 @@ int main(int argc, char** argv) {
     QtDialogs dialogs(relogio);
     Programa::Opcoes opcoes;
     opcoes.conexao = args.at(2);
+    const bool nfce = qEnvironmentVariableIsSet("QUELVO_E2E_SEFAZ");
+    if (nfce) {
+        opcoes.fiscal.enderecoBase = QUrl(qEnvironmentVariable("QUELVO_E2E_SEFAZ"));
+        opcoes.fiscal.autoridades = QSslCertificate::fromPath(qEnvironmentVariable("QUELVO_E2E_SEFAZ_CA"));
+        opcoes.fiscal.pausaComunicacaoMs = 10;
+    }
     auto programa = Programa::abre(args.at(1), relogio, dialogs, TerminalIdentity{args.at(2), args.at(3)},
                                    std::move(opcoes));
     if (!programa) {
@@ -220,7 +232,7 @@ int main(int argc, char** argv) {
     }
     dialogs.setParent(&programa.value()->janela());
 
-    Caixa caixa(*programa.value());
+    Caixa caixa(*programa.value(), nfce);
     QString erro;
     int saida = 0;
     if (!caixa.entra(&erro)) {

@@ -9,9 +9,9 @@
 #include "common/formats.h"
 #include "common/qtdialogs.h"
 #include "e2e_driver.h"
-#include "fiscal/fiscal_config.h"
 #include "fiscal/test_certificates.h"
 #include "sefaz_double.h"
+#include "terminal_setup.h"
 #include "store/tdm.h"
 #include "testsupport.h"
 #include "tools/cities_loader.h"
@@ -126,26 +126,12 @@ void TestDiaNoCaixa::initTestCase() {
     for (const store::Row& p : estoque.value())
         m_estoque.insert(p.integer(QStringLiteral("codigo")), p.decimal(QStringLiteral("qtde")));
 
-    // The demo terminal: change in cash, a generic ESC/POS receipt printer (the loopback double) for the
-    // receipts, the drawer and the DANFCe.
-    QVERIFY(local
-                .execute(QStringLiteral(
-                    "INSERT INTO iescpos (descricao,inicializar,ativa_negrito,desativa_negrito,ativa_comprimido,"
-                    "desativa_comprimido,ativa_expandido,desativa_expandido,guilhotina,gaveta,barras,avanco,"
-                    "largura,largura_comprimido,pagina_codigo) VALUES ('ESC/POS 80mm CP850','#27#64#27#116#2',"
-                    "'#27#69#1','#27#69#0','#27#33#1','#27#33#0','#27#33#32','#27#33#0','#29#86#66#0',"
-                    "'#27#112#0#25#250','#29#107#2',4,40,56,'CP850')"))
-                .ok());
-    const qint64 modelo = local.scalar(QStringLiteral("SELECT MAX(codigo) FROM iescpos")).value().toLongLong();
-    QVERIFY(modelo > 0);
-    QVERIFY(local
-                .execute(QStringLiteral("UPDATE path SET ZV_formatroco=?,ZV_formatroca=?,ZV_Nome_Impressora_80mm=?,"
-                                        "ZV_Impressora_modelo=?,NFCE_Modelo_de_DANFCE=2,"
-                                        "NFCE_Modelo_de_Impressora_ESC_POS=?,NFCE_Nome_impressora_padrao=?,"
-                                        "ZV_Largura_Danfce=0,nfce_preview=?,nfce_segunda_via=?"),
-                         {QStringLiteral("DINHEIRO"), QStringLiteral("VALE TROCA"), m_impressora.endereco(), modelo,
-                          modelo, m_impressora.endereco(), false, false})
-                .ok());
+    // The demo terminal: a generic ESC/POS receipt printer (the loopback double) for the receipts, the
+    // drawer and the DANFCe.
+    {
+        auto s = ligaImpressora(local, m_impressora.endereco());
+        QVERIFY2(s, qPrintable(s.error()));
+    }
 
     m_fiscal = QFileInfo::exists(esquemasCompartilhados());
     if (!m_fiscal) {
@@ -156,16 +142,10 @@ void TestDiaNoCaixa::initTestCase() {
     QString why;
     QVERIFY2(test::geraCertificados(m_dir.path(), CnpjDemo, &m_certs, &why), qPrintable(why));
     QVERIFY2(test::geraCertificadosServidor(m_dir.path(), &m_servidor, &why), qPrintable(why));
-    QVERIFY(local
-                .execute(QStringLiteral("UPDATE path SET tipo_certificado=1,Pasta_arquivo_PFX=?,"
-                                        "Senha_Certificado_PFX=?,NFe_Pasta_Schemas=?"),
-                         {m_certs.pfxLegado, m_certs.senha, esquemasCompartilhados()})
-                .ok());
-    // Short waits: the double answers at once, and a dead address must not hold the day.
-    fiscal::ConfNF conf;
-    conf.IntervaloTentativas = 10;
-    conf.TimeOut = 2000;
-    QVERIFY(fiscal::gravaconfnf(m_pasta, conf).ok());
+    {
+        auto s = ligaFiscal(local, m_pasta, m_certs.pfxLegado, m_certs.senha, esquemasCompartilhados());
+        QVERIFY2(s, qPrintable(s.error()));
+    }
     m_sefaz = std::make_unique<test::SefazDouble>();
     QVERIFY2(m_sefaz->inicia(m_servidor, m_certs.certPem, esquemasCompartilhados(), CscDemo, &why), qPrintable(why));
 }
@@ -428,7 +408,7 @@ void TestDiaNoCaixa::fechaVenda() {
     QCOMPARE(comprovantes, 2);
 
     if (!m_fiscal) QSKIP("The shared fiscal reference folder is missing: the NFC-e is not checked.");
-    auto nfce = banco().firstRow(QStringLiteral("SELECT * FROM nfce WHERE numero=?"), {m_venda});
+    auto nfce = banco().firstRow(QStringLiteral("SELECT * FROM nfce WHERE NFCE_Numero_da_Venda=?"), {m_venda});
     QVERIFY(nfce.ok() && !nfce->isEmpty());
     QVERIFY(nfce->boolean(QStringLiteral("NFCe_Transmitida")));
     QVERIFY(!nfce->boolean(QStringLiteral("NFCE_Emitida_em_Contingencia")));
@@ -474,7 +454,7 @@ void TestDiaNoCaixa::vendaEmContingencia() {
     // A new sale starts with the default consumer, not the last sale's customer.
     QCOMPARE(conta(QStringLiteral("SELECT codigo FROM cupom WHERE numero=?"), {m_contingencia}), 1);
     QCOMPARE(conta(QStringLiteral("SELECT COUNT(*) FROM cr WHERE codigo=3")), 2);
-    auto nfce = banco().firstRow(QStringLiteral("SELECT * FROM nfce WHERE numero=?"), {m_contingencia});
+    auto nfce = banco().firstRow(QStringLiteral("SELECT * FROM nfce WHERE NFCE_Numero_da_Venda=?"), {m_contingencia});
     QVERIFY(nfce.ok() && !nfce->isEmpty());
     QVERIFY(nfce->boolean(QStringLiteral("NFCE_Emitida_em_Contingencia")));
     QVERIFY(!nfce->boolean(QStringLiteral("NFCe_Transmitida")));
@@ -498,7 +478,7 @@ void TestDiaNoCaixa::reinicioTransmiteContingencia() {
     QVERIFY2(m_sefaz->inicia(m_servidor, m_certs.certPem, esquemasCompartilhados(), CscDemo, &erro), qPrintable(erro));
     QVERIFY2(abrePrograma(enderecoSefaz(), &erro), qPrintable(erro));
 
-    auto nfce = banco().firstRow(QStringLiteral("SELECT * FROM nfce WHERE numero=?"), {m_contingencia});
+    auto nfce = banco().firstRow(QStringLiteral("SELECT * FROM nfce WHERE NFCE_Numero_da_Venda=?"), {m_contingencia});
     QVERIFY(nfce.ok() && !nfce->isEmpty());
     QVERIFY(nfce->boolean(QStringLiteral("NFCe_Transmitida")));
     QCOMPARE(m_sefaz->autorizadas.value(nfce->text(QStringLiteral("nfce_chave"))),

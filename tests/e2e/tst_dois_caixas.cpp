@@ -1,15 +1,23 @@
 // Two terminals selling at once on one PostgreSQL store, each the whole program in its own process with
 // its own working folder, driven only by its keys: every number drawn once, each shift holding what its
-// terminal sold, the stock down by what both sold, and no sale half recorded.
+// terminal sold, the stock down by what both sold, and no sale half recorded. Where the shared fiscal
+// reference folder is at hand, each sale's NFC-e goes to the authority double as well, and no invoice
+// number is used twice.
 #include "cash/summary.h"
+#include "fiscal/test_certificates.h"
+#include "sefaz_double.h"
+#include "terminal_setup.h"
 #include "network/file_service.h"
 #include "store/tdm.h"
 #include "testsupport.h"
+#include "tools/cities_loader.h"
 #include "tools/demo_data.h"
 #include "tools/fileservice.h"
 #include "tools/workdir.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QHostAddress>
 #include <QProcess>
@@ -27,6 +35,14 @@ namespace {
 // Both terminals stand at this moment. The demo store is filled a month before it, so its offers have
 // ended and every product sells at its list price.
 const QDateTime Agora(QDate(2024, 3, 15), QTime(10, 30, 0));
+const QString CscDemo = QStringLiteral("CSC-DE-HOMOLOGACAO-DA-LOJA-DEMO-0001");
+const QString CnpjDemo = QStringLiteral("41827365000171");
+
+QString esquemasCompartilhados() {
+    QString base = qEnvironmentVariable("QUELVO_SHARED");
+    if (base.isEmpty()) base = QStringLiteral(QUELVO_SHARED_DIR);
+    return base + QStringLiteral("/fiscal/schemas/PL_010b_NT2025_002_v1.30");
+}
 
 // What a terminal said of one sale it recorded.
 struct Relato {
@@ -125,9 +141,41 @@ void TestDoisCaixas::vendemAoMesmoTempo() {
                raiz.filePath(QStringLiteral("caixa-a")));
     Terminal b(QStringLiteral("CAIXA-B"), QStringLiteral("10.0.0.22"),
                raiz.filePath(QStringLiteral("caixa-b")));
+    // The authority double, when the schemas it checks against are here.
+    const bool fiscal = QFileInfo::exists(esquemasCompartilhados());
+    if (!fiscal)
+        qWarning("The shared fiscal reference folder is missing (%s): the terminals issue no NFC-e.",
+                 qPrintable(esquemasCompartilhados()));
+    test::CertificadosDeTeste certificados;
+    test::CertificadosServidor servidorSefaz;
+    test::SefazDouble sefaz;
+    if (fiscal) {
+        QString why;
+        QVERIFY2(test::geraCertificados(raiz.path(), CnpjDemo, &certificados, &why), qPrintable(why));
+        QVERIFY2(test::geraCertificadosServidor(raiz.path(), &servidorSefaz, &why), qPrintable(why));
+        QVERIFY2(sefaz.inicia(servidorSefaz, certificados.certPem, esquemasCompartilhados(), CscDemo, &why),
+                 qPrintable(why));
+    }
+
+    // Each terminal prints to a file of its own folder (the DANFCe included) and signs with the shop's
+    // certificate.
     for (Terminal* t : {&a, &b}) {
         auto s = tools::prepareWorkDir(t->pasta, conexao);
         QVERIFY2(s, qPrintable(s.error()));
+        const QString impressora = QDir(t->pasta).filePath(QStringLiteral("impressora.prn"));
+        QFile arquivo(impressora);
+        QVERIFY(arquivo.open(QIODevice::WriteOnly));
+        arquivo.close();
+        auto tdm = store::Tdm::open(t->pasta, connectionName(QStringLiteral("preparo-") + t->nome));
+        QVERIFY2(tdm, qPrintable(tdm.error()));
+        store::Database& local = tdm.value()->dblocal();
+        auto p = e2e::ligaImpressora(local, impressora);
+        QVERIFY2(p, qPrintable(p.error()));
+        if (fiscal) {
+            auto f = e2e::ligaFiscal(local, t->pasta, certificados.pfxLegado, certificados.senha,
+                                     esquemasCompartilhados());
+            QVERIFY2(f, qPrintable(f.error()));
+        }
     }
 
     auto tdm = store::Tdm::open(a.pasta, connectionName(QStringLiteral("loja")));
@@ -136,6 +184,8 @@ void TestDoisCaixas::vendemAoMesmoTempo() {
     {
         auto s = tools::fillDemoData(banco, Agora.date().addDays(-30));
         QVERIFY2(s, qPrintable(s.error()));
+        auto m = tools::loadCities(banco);
+        QVERIFY2(m, qPrintable(m.error()));
     }
 
     // Products a scanner reads as plain barcodes (not scale labels, customer cards or kits).
@@ -178,6 +228,10 @@ void TestDoisCaixas::vendemAoMesmoTempo() {
 
     QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
     ambiente.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    if (fiscal) {
+        ambiente.insert(QStringLiteral("QUELVO_E2E_SEFAZ"), QStringLiteral("https://127.0.0.1:%1").arg(sefaz.porta()));
+        ambiente.insert(QStringLiteral("QUELVO_E2E_SEFAZ_CA"), servidorSefaz.caPem);
+    }
     for (Terminal* t : {&a, &b}) {
         t->processo = std::make_unique<QProcess>();
         t->processo->setProcessEnvironment(ambiente);
@@ -313,6 +367,35 @@ void TestDoisCaixas::vendemAoMesmoTempo() {
                    QStringLiteral("SELECT COUNT(*) FROM pdv1 WHERE cupom NOT IN (SELECT numero FROM cupom)")),
              qint64(0));
     QCOMPARE(conta(banco, QStringLiteral("SELECT COUNT(*) FROM gravacoes")), total);
+
+    // Every sale has its NFC-e, authorised under a number of its own.
+    if (fiscal) {
+        QVERIFY2(sefaz.problemas.isEmpty(), qPrintable(sefaz.problemas.join(u'\n')));
+        auto notas = banco.rows(QStringLiteral("SELECT c.numero,c.nfce_numero AS da_venda,n.nfce_numero,n.nfce_chave,"
+                                               "n.NFCE_protocolo,n.NFCe_Transmitida FROM cupom c LEFT JOIN nfce n "
+                                               "ON n.NFCE_Numero_da_Venda=c.numero"));
+        QVERIFY2(notas, qPrintable(notas.error()));
+        QCOMPARE(qint64(notas.value().size()), total);
+        QSet<qint64> numerosNfce;
+        for (const store::Row& n : notas.value()) {
+            const QString onde = QStringLiteral("venda %1").arg(n.integer(QStringLiteral("numero")));
+            QVERIFY2(n.boolean(QStringLiteral("NFCe_Transmitida")), qPrintable(onde));
+            const qint64 nNF = n.integer(QStringLiteral("nfce_numero"));
+            QVERIFY2(nNF > 0, qPrintable(onde));
+            QCOMPARE(n.integer(QStringLiteral("da_venda")), nNF);
+            QCOMPARE(sefaz.autorizadas.value(n.text(QStringLiteral("nfce_chave"))),
+                     n.text(QStringLiteral("NFCE_protocolo")));
+            numerosNfce.insert(nNF);
+        }
+        QCOMPARE(qint64(numerosNfce.size()), total);
+        QCOMPARE(qint64(sefaz.autorizadas.size()), total);
+        for (Terminal* t : {&a, &b}) {
+            QFile danfces(QDir(t->pasta).filePath(QStringLiteral("impressora.prn")));
+            QVERIFY(danfces.open(QIODevice::ReadOnly));
+            QCOMPARE(danfces.readAll().count("Documento Auxiliar da Nota Fiscal de Consumidor"),
+                     qsizetype(t->relatos.size()));
+        }
+    }
 
     // The stock went down by what both sold.
     for (auto it = estoqueInicial.cbegin(); it != estoqueInicial.cend(); ++it) {
