@@ -69,6 +69,7 @@ private slots:
     void fechaVenda();
     void vendaEmContingencia();
     void reinicioTransmiteContingencia();
+    void sugestoesDoReadme();
     void cancelaVenda();
     void reinicioRetomaVenda();
 
@@ -486,6 +487,38 @@ void TestDiaNoCaixa::reinicioTransmiteContingencia() {
     QVERIFY(!m_programa->ctx().fiscal().contingenciaspendentes(m_programa->ctx()));
     // The progress shown in the title while the notes were sent is gone.
     QCOMPARE(m_programa->janela().windowTitle(), m_titulo);
+}
+
+// What the README offers a new user to try finds what it says: a reference, the kit, words that many
+// products share (the search opens on them). The sale is given up again.
+void TestDiaNoCaixa::sugestoesDoReadme() {
+    PROGRAMA_ABERTO();
+    const QString linhas = QStringLiteral("SELECT COUNT(*) FROM venda");
+    Roteiro r;
+    vende(r, QStringLiteral("MER0101"));
+    QVERIFY2(r.roda(), qPrintable(r.erro()));
+    QCOMPARE(contaLocal(QStringLiteral("SELECT COUNT(*) FROM venda WHERE codigo=101")), 1);
+
+    const qint64 antesDoKit = contaLocal(linhas);
+    Roteiro kit;
+    vende(kit, QStringLiteral("7893921000012"));
+    QVERIFY2(kit.roda(), qPrintable(kit.erro()));
+    QVERIFY(contaLocal(linhas) > antesDoKit);
+
+    const qint64 antesDasPalavras = contaLocal(linhas);
+    Roteiro palavras;
+    palavras.entra(Principal, QStringLiteral("arroz tipo"), Item).tecla(QStringLiteral("Tfrmbuscaprod"), Qt::Key_Return);
+    ateOItem(palavras);
+    QVERIFY2(palavras.roda(), qPrintable(palavras.erro()));
+    QCOMPARE(contaLocal(linhas), antesDasPalavras + 1);
+    QVERIFY(contaLocal(QStringLiteral("SELECT COUNT(*) FROM venda WHERE descricao LIKE 'ARROZ%TIPO%'")) >= 1);
+
+    Roteiro desiste;
+    desiste.tecla(Principal, QKeyCombination(Qt::ControlModifier, Qt::Key_L), Item)
+        .tecla(QStringLiteral("Tfrmalerta"), Qt::Key_Return)
+        .espera(Principal, Item);
+    QVERIFY2(desiste.roda(), qPrintable(desiste.erro()));
+    QCOMPARE(contaLocal(linhas), 0);
 }
 
 // Ctrl+L gives up the whole sale: its lines go, each product line leaves its record of removal.
