@@ -1,4 +1,4 @@
-// Customer and product screens opened from the terminal window.
+// The subsystems the terminal window opens: customer and product screens, the closing, the drawer.
 #include "app/modulos_terminal.h"
 
 #include "closing/tfrmdadosvenda.h"
@@ -16,6 +16,21 @@ namespace quelvo {
 
 Efeito ModulosDoTerminal::abre(Modulo modulo, TerminalContext& ctx) {
     switch (modulo) {
+    case Modulo::Gaveta: {
+        // Through the receipt printer, when its model has a drawer command; a printer that does not
+        // answer is said, and the drawer stays shut.
+        auto impressora = printing::impressora80mm(ctx);
+        if (!impressora) {
+            ctx.dialogs().recusa(impressora.error());
+            return Efeito::Nenhum;
+        }
+        if (impressora->modelo.gaveta.isEmpty()) return Efeito::Nenhum;
+        if (auto s = printing::abregaveta(ctx, impressora.value()); !s) {
+            ctx.dialogs().recusa(s.error());
+            return Efeito::Nenhum;
+        }
+        return Efeito::Feito;
+    }
     case Modulo::DadosVenda:
         return closing::dadosvenda(ctx, m_janela) ? Efeito::VendaAlterada : Efeito::Nenhum;
     case Modulo::Contingencias:

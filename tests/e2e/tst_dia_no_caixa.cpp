@@ -20,6 +20,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QTableView>
@@ -70,6 +71,7 @@ private slots:
     void vendaEmContingencia();
     void reinicioTransmiteContingencia();
     void sugestoesDoReadme();
+    void abreGaveta();
     void cancelaVenda();
     void reinicioRetomaVenda();
 
@@ -519,6 +521,20 @@ void TestDiaNoCaixa::sugestoesDoReadme() {
         .espera(Principal, Item);
     QVERIFY2(desiste.roda(), qPrintable(desiste.erro()));
     QCOMPARE(contaLocal(linhas), 0);
+}
+
+// F3 opens the drawer between sales: the kick goes to the roll printer.
+void TestDiaNoCaixa::abreGaveta() {
+    PROGRAMA_ABERTO();
+    m_impressora.limpa();
+    Roteiro r;
+    r.tecla(Principal, Qt::Key_F3, Item).espera(Principal, Item);
+    QVERIFY2(r.roda(), qPrintable(r.erro()));
+    QVERIFY(m_impressora.esperaTrabalhos(1));
+    QCOMPARE(m_impressora.trabalhos.constFirst(), Gaveta);
+    QFile log(QDir(m_pasta).filePath(QStringLiteral("qfx_log/ZV_log_%1.txt").arg(Agora.toString(QStringLiteral("yyyyMMdd")))));
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    QVERIFY(QString::fromUtf8(log.readAll()).contains(QStringLiteral("ABERTURA DA GAVETA MANUALMENTE")));
 }
 
 // Ctrl+L gives up the whole sale: its lines go, each product line leaves its record of removal.
