@@ -9,7 +9,8 @@
 // screen showed them; DINHEIRO is what stays in the drawer). Exit code 0: every step worked; 1: a step
 // failed (said on stderr); 2: the program could not start.
 // With QUELVO_E2E_SEFAZ (the authority's address) and QUELVO_E2E_SEFAZ_CA (the certificate its own is
-// checked against) in the environment, every sale's NFC-e is issued from the sale-finished screen (N).
+// checked against) in the environment, every sale's NFC-e is issued from the sale-finished screen: by its key
+// N, or by the screen itself when QUELVO_E2E_NFCE_AUTOMATICA is set (the terminal's setting says so too).
 #include "app/programa.h"
 #include "common/clock.h"
 #include "common/formats.h"
@@ -19,6 +20,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSslCertificate>
 #include <QUrl>
 #include <QTest>
@@ -73,7 +75,8 @@ Decimal notaAcima(Decimal total) {
 
 class Caixa {
 public:
-    Caixa(Programa& programa, bool nfce) : m_programa(programa), m_nfce(nfce) {}
+    enum class Nfce { Nenhuma, PelaTecla, Automatica };
+    Caixa(Programa& programa, Nfce nfce) : m_programa(programa), m_nfce(nfce) {}
 
     bool entra(QString* erro) {
         Roteiro r;
@@ -176,7 +179,19 @@ public:
                     QStringLiteral("btfim"));
         }
         r.tecla(fechamento, Qt::Key_F12, QStringLiteral("btfim"));
-        if (m_nfce) r.tecla(QStringLiteral("Tfrmfimvenda"), Qt::Key_N);
+        if (m_nfce == Nfce::PelaTecla) r.tecla(QStringLiteral("Tfrmfimvenda"), Qt::Key_N);
+        if (m_nfce == Nfce::Automatica)
+            // The screen issues the note as it opens: the cashier waits for the DANFCe, and for the finish
+            // button to come back, before leaving it.
+            r.quando(
+                QStringLiteral("Tfrmfimvenda"),
+                [this](QWidget* janela) {
+                    const auto* fim = janela->findChild<QPushButton*>(QStringLiteral("btfim"));
+                    auto n = m_programa.ctx().banco().scalar(QStringLiteral("SELECT nfce_numero FROM cupom WHERE numero=?"),
+                                                            {m_programa.ctx().venda().Venda_Numero_Ultima});
+                    return fim && fim->isEnabled() && n && n.value().toLongLong() > 0;
+                },
+                QStringLiteral("a NFC-e emitida sozinha"));
         r.tecla(QStringLiteral("Tfrmfimvenda"), Qt::Key_Escape)
             .espera(principal, QStringLiteral("edtref"));
         const QString antes = m_programa.ctx().venda().Venda_Numero_Ultima;
@@ -197,7 +212,7 @@ public:
 
 private:
     Programa& m_programa;
-    bool m_nfce;
+    Nfce m_nfce;
 };
 
 } // namespace
@@ -218,8 +233,10 @@ int main(int argc, char** argv) {
     QtDialogs dialogs(relogio);
     Programa::Opcoes opcoes;
     opcoes.conexao = args.at(2);
-    const bool nfce = qEnvironmentVariableIsSet("QUELVO_E2E_SEFAZ");
-    if (nfce) {
+    Caixa::Nfce nfce = Caixa::Nfce::Nenhuma;
+    if (qEnvironmentVariableIsSet("QUELVO_E2E_SEFAZ")) {
+        nfce = qEnvironmentVariableIsSet("QUELVO_E2E_NFCE_AUTOMATICA") ? Caixa::Nfce::Automatica
+                                                                      : Caixa::Nfce::PelaTecla;
         opcoes.fiscal.enderecoBase = QUrl(qEnvironmentVariable("QUELVO_E2E_SEFAZ"));
         opcoes.fiscal.autoridades = QSslCertificate::fromPath(qEnvironmentVariable("QUELVO_E2E_SEFAZ_CA"));
         opcoes.fiscal.pausaComunicacaoMs = 10;

@@ -130,7 +130,7 @@ Roteiro::Roteiro(int prazoPorPassoMs) : m_prazo(prazoPorPassoMs) {}
 
 Roteiro& Roteiro::passo(const QString& janela, const QString& foco, QString descricao,
                         std::function<bool(QWidget*, QString*)> acao) {
-    m_passos.append(Passo{janela, foco, std::move(acao), std::move(descricao)});
+    m_passos.append(Passo{janela, foco, std::move(acao), std::move(descricao), {}});
     return *this;
 }
 
@@ -158,6 +158,12 @@ Roteiro& Roteiro::espera(const QString& janela, const QString& foco) {
     return passo(janela, foco, QStringLiteral("esperar"), [](QWidget*, QString*) { return true; });
 }
 
+Roteiro& Roteiro::quando(const QString& janela, std::function<bool(QWidget*)> pronto, const QString& oque) {
+    passo(janela, {}, QStringLiteral("esperar: %1").arg(oque), [](QWidget*, QString*) { return true; });
+    m_passos.last().pronto = std::move(pronto);
+    return *this;
+}
+
 Roteiro& Roteiro::faz(const QString& janela, std::function<bool(QWidget*, QString*)> acao, const QString& foco) {
     return passo(janela, foco, QStringLiteral("conferir"),
                  [acao = std::move(acao)](QWidget* alvo, QString* erro) { return acao(alvo->window(), erro); });
@@ -175,11 +181,13 @@ void Roteiro::tenta(int indice, qint64 limite) {
     // While the keys of a step are still being worked on by the window they went to (no new window
     // came up over it), the next keys wait: a cashier sees the window busy too.
     const bool ocupada = !m_rodando.isEmpty() && m_rodando.last() && janelaAtiva() == m_rodando.last();
-    if (ocupada || !procura(p.janela, p.foco, &alvo)) {
+    const bool achou = !ocupada && procura(p.janela, p.foco, &alvo);
+    if (!achou || (p.pronto && !p.pronto(alvo->window()))) {
         if (QDateTime::currentMSecsSinceEpoch() > limite) {
             falha(QStringLiteral("passo %1 (%2): %3")
                       .arg(indice + 1)
-                      .arg(p.descricao, esperava(p.janela, p.foco, m_prazo)));
+                      .arg(p.descricao, achou ? QStringLiteral("não aconteceu em %1 ms").arg(m_prazo)
+                                              : esperava(p.janela, p.foco, m_prazo)));
             return;
         }
         QTimer::singleShot(10, this, [this, indice, limite, vez = m_vez] {

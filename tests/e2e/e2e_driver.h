@@ -66,6 +66,9 @@ public:
     Roteiro& entra(const QString& janela, const QString& texto, const QString& foco = {});
     // Only waits for `janela` to get the keys.
     Roteiro& espera(const QString& janela, const QString& foco = {});
+    // Waits, without holding the program up, until `janela` has the keys and `pronto` holds for it (the
+    // window's own work, started without a key, has ended); `oque` names the wait in a failure.
+    Roteiro& quando(const QString& janela, std::function<bool(QWidget* janela)> pronto, const QString& oque);
     // Runs `acao` once `janela` gets the keys; a false answer (with a message) stops the script.
     Roteiro& faz(const QString& janela, std::function<bool(QWidget* janela, QString* erro)> acao,
                  const QString& foco = {});
@@ -79,6 +82,7 @@ private:
         QString janela, foco;
         std::function<bool(QWidget*, QString*)> acao;
         QString descricao;
+        std::function<bool(QWidget*)> pronto; // when set, the step waits for it as for its window
     };
     Roteiro& passo(const QString& janela, const QString& foco, QString descricao,
                    std::function<bool(QWidget*, QString*)> acao);

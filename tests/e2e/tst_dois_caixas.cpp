@@ -175,6 +175,8 @@ void TestDoisCaixas::vendemAoMesmoTempo() {
             auto f = e2e::ligaFiscal(local, t->pasta, certificados.pfxLegado, certificados.senha,
                                      esquemasCompartilhados());
             QVERIFY2(f, qPrintable(f.error()));
+            // The second terminal issues its notes by itself when a sale ends; the first by the key.
+            QVERIFY(local.execute(QStringLiteral("UPDATE path SET ZV_Emitir_NFCe_Automatico=?"), {t == &b}).ok());
         }
     }
 
@@ -234,7 +236,9 @@ void TestDoisCaixas::vendemAoMesmoTempo() {
     }
     for (Terminal* t : {&a, &b}) {
         t->processo = std::make_unique<QProcess>();
-        t->processo->setProcessEnvironment(ambiente);
+        QProcessEnvironment seu = ambiente;
+        if (fiscal && t == &b) seu.insert(QStringLiteral("QUELVO_E2E_NFCE_AUTOMATICA"), QStringLiteral("1"));
+        t->processo->setProcessEnvironment(seu);
         t->processo->setWorkingDirectory(t->pasta);
         t->processo->start(QStringLiteral(CAIXA_CHILD),
                            QStringList{t->pasta, t->nome, t->endereco, Agora.toString(Qt::ISODate)} +
