@@ -14,6 +14,7 @@
 #include "fiscal/nfce_assembly_p.h"
 #include "fiscal/nfce_xml.h"
 #include "fiscal/qrcode.h"
+#include "fiscal/xmldsig_p.h"
 #include "nfce_fixture.h"
 
 #include "common/text.h"
@@ -87,21 +88,7 @@ DocumentoNFCe monta(TerminalContext& ctx, const ConfiguracaoNFCe& cfg, const Opc
 QByteArray comModelo(const QByteArray& xml, const QString& chave) {
     // The signature template as our signer inserts it, for the xmlsec1 command.
     QByteArray t = xml;
-    t.insert(t.lastIndexOf("</NFe>"),
-             QByteArrayLiteral(
-                 "<Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\"><SignedInfo>"
-                 "<CanonicalizationMethod Algorithm=\"http://www.w3.org/TR/2001/REC-xml-c14n-20010315\"/>"
-                 "<SignatureMethod Algorithm=\"http://www.w3.org/2000/09/xmldsig#rsa-sha1\"/>"
-                 "<Reference URI=\"#NFe") +
-                 chave.toLatin1() +
-                 QByteArrayLiteral(
-                     "\"><Transforms>"
-                     "<Transform Algorithm=\"http://www.w3.org/2000/09/xmldsig#enveloped-signature\"/>"
-                     "<Transform Algorithm=\"http://www.w3.org/TR/2001/REC-xml-c14n-20010315\"/>"
-                     "</Transforms><DigestMethod Algorithm=\"http://www.w3.org/2000/09/xmldsig#sha1\"/>"
-                     "<DigestValue></DigestValue></Reference></SignedInfo><SignatureValue></SignatureValue>"
-                     "<KeyInfo><X509Data><X509Certificate></X509Certificate></X509Data></KeyInfo>"
-                     "</Signature>"));
+    t.insert(t.lastIndexOf("</NFe>"), modeloAssinatura("NFe" + chave.toLatin1()));
     return t;
 }
 

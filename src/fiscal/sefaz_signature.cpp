@@ -1,13 +1,12 @@
 // The signature of the requests other than the document itself (events, inutilization): the same
 // enveloped XML-DSig as the NFC-e, over the element named by the request.
 #include "fiscal/sefaz.h"
+#include "fiscal/xmldsig_p.h"
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 #include <libxml/valid.h>
-#include <xmlsec/crypto.h>
 #include <xmlsec/xmldsig.h>
-#include <xmlsec/xmlsec.h>
 #include <xmlsec/xmltree.h>
 
 #include <QScopeGuard>
@@ -18,20 +17,6 @@ namespace {
 
 const xmlChar* x(const char* s) { return reinterpret_cast<const xmlChar*>(s); }
 
-QByteArray modelo(const QByteArray& id) {
-    return QByteArrayLiteral("<Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\"><SignedInfo>"
-                             "<CanonicalizationMethod Algorithm=\"http://www.w3.org/TR/2001/REC-xml-c14n-20010315\"/>"
-                             "<SignatureMethod Algorithm=\"http://www.w3.org/2000/09/xmldsig#rsa-sha1\"/>"
-                             "<Reference URI=\"#") +
-           id +
-           QByteArrayLiteral("\"><Transforms>"
-                             "<Transform Algorithm=\"http://www.w3.org/2000/09/xmldsig#enveloped-signature\"/>"
-                             "<Transform Algorithm=\"http://www.w3.org/TR/2001/REC-xml-c14n-20010315\"/>"
-                             "</Transforms><DigestMethod Algorithm=\"http://www.w3.org/2000/09/xmldsig#sha1\"/>"
-                             "<DigestValue></DigestValue></Reference></SignedInfo><SignatureValue></SignatureValue>"
-                             "<KeyInfo><X509Data><X509Certificate></X509Certificate></X509Data></KeyInfo></Signature>");
-}
-
 xmlNodePtr procura(xmlNodePtr n, const char* nome) {
     for (; n; n = n->next) {
         if (n->type == XML_ELEMENT_NODE && xmlStrEqual(n->name, x(nome)))
@@ -40,18 +25,6 @@ xmlNodePtr procura(xmlNodePtr n, const char* nome) {
             return f;
     }
     return nullptr;
-}
-
-void juntaLinhas(xmlNodePtr n) {
-    if (!n)
-        return;
-    xmlChar* conteudo = xmlNodeGetContent(n);
-    if (!conteudo)
-        return;
-    QByteArray s(reinterpret_cast<const char*>(conteudo));
-    xmlFree(conteudo);
-    s.replace('\n', QByteArray()).replace('\r', QByteArray()).replace(' ', QByteArray());
-    xmlNodeSetContent(n, x(s.constData()));
 }
 
 } // namespace
@@ -73,7 +46,7 @@ Result<QByteArray> assinaelemento(ServicosXml& servicos, const QByteArray& xml, 
         return falha(QStringLiteral("o pedido não tem %1 com Id").arg(QString::fromLatin1(elemento)));
     const QByteArray id = xml.mid(a + 4, b - a - 4);
     QByteArray comModelo = xml;
-    comModelo.insert(fimElemento + nome.size() + 3, modelo(id));
+    comModelo.insert(fimElemento + nome.size() + 3, modeloAssinatura(id));
 
     xmlDocPtr doc = xmlReadMemory(comModelo.constData(), int(comModelo.size()), "pedido.xml", nullptr,
                                   XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
@@ -88,29 +61,7 @@ Result<QByteArray> assinaelemento(ServicosXml& servicos, const QByteArray& xml, 
     xmlNodePtr assinatura = xmlSecFindNode(raiz, xmlSecNodeSignature, xmlSecDSigNs);
     if (!assinatura)
         return falha(QStringLiteral("o modelo da assinatura não foi encontrado"));
-    const QByteArray& chaveDer = certificado.chavePrivadaDer();
-    const QByteArray& certDer = certificado.certificadoDer();
-    xmlSecKeyPtr chave =
-        xmlSecCryptoAppKeyLoadMemory(reinterpret_cast<const xmlSecByte*>(chaveDer.constData()),
-                                     static_cast<xmlSecSize>(chaveDer.size()), xmlSecKeyDataFormatDer, nullptr, nullptr, nullptr);
-    if (!chave)
-        return falha(QStringLiteral("a chave privada do certificado não pôde ser usada"));
-    if (xmlSecCryptoAppKeyCertLoadMemory(chave, reinterpret_cast<const xmlSecByte*>(certDer.constData()),
-                                         static_cast<xmlSecSize>(certDer.size()), xmlSecKeyDataFormatCertDer) < 0) {
-        xmlSecKeyDestroy(chave);
-        return falha(QStringLiteral("o certificado não pôde ser usado"));
-    }
-    xmlSecDSigCtxPtr ctx = xmlSecDSigCtxCreate(nullptr);
-    if (!ctx) {
-        xmlSecKeyDestroy(chave);
-        return falha(QStringLiteral("a assinatura não pôde ser preparada"));
-    }
-    const auto libera = qScopeGuard([ctx] { xmlSecDSigCtxDestroy(ctx); });
-    ctx->signKey = chave;
-    if (xmlSecDSigCtxSign(ctx, assinatura) < 0 || ctx->status != xmlSecDSigStatusSucceeded)
-        return falha(QStringLiteral("o cálculo da assinatura falhou"));
-    juntaLinhas(procura(assinatura, "SignatureValue"));
-    juntaLinhas(procura(assinatura, "X509Certificate"));
+    if (const QString passo = calculaAssinatura(assinatura, certificado); !passo.isEmpty()) return falha(passo);
     xmlChar* buf = nullptr;
     int n = 0;
     xmlDocDumpMemoryEnc(doc, &buf, &n, "UTF-8");

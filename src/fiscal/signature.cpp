@@ -1,5 +1,6 @@
 // The enveloped XML signature of infNFe with xmlsec and OpenSSL, and the supplementary group after it.
 #include "fiscal/xml_services_p.h"
+#include "fiscal/xmldsig_p.h"
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
@@ -24,24 +25,6 @@ const xmlChar* x(const char* s) {
 
 // The library's own complaints go nowhere: every failure comes back as this program's message.
 void silencio(const char*, int, const char*, const char*, const char*, int, const char*) {}
-
-// The signature's template, written without any blank between the tags: the text of SignedInfo is
-// signed as it stands, and the authority refuses line breaks inside the document.
-QByteArray modelo(const QByteArray& id) {
-    return QByteArrayLiteral(
-               "<Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\"><SignedInfo>"
-               "<CanonicalizationMethod Algorithm=\"http://www.w3.org/TR/2001/REC-xml-c14n-20010315\"/>"
-               "<SignatureMethod Algorithm=\"http://www.w3.org/2000/09/xmldsig#rsa-sha1\"/>"
-               "<Reference URI=\"#") +
-           id +
-           QByteArrayLiteral(
-               "\"><Transforms>"
-               "<Transform Algorithm=\"http://www.w3.org/2000/09/xmldsig#enveloped-signature\"/>"
-               "<Transform Algorithm=\"http://www.w3.org/TR/2001/REC-xml-c14n-20010315\"/>"
-               "</Transforms><DigestMethod Algorithm=\"http://www.w3.org/2000/09/xmldsig#sha1\"/>"
-               "<DigestValue></DigestValue></Reference></SignedInfo><SignatureValue></SignatureValue>"
-               "<KeyInfo><X509Data><X509Certificate></X509Certificate></X509Data></KeyInfo></Signature>");
-}
 
 struct Documento {
     xmlDocPtr doc = nullptr;
@@ -83,6 +66,53 @@ void juntaLinhas(xmlNodePtr n) {
 }
 
 } // namespace
+
+// The signature's template, written without any blank between the tags: the text of SignedInfo is
+// signed as it stands, and the authority refuses line breaks inside the document.
+QByteArray modeloAssinatura(const QByteArray& id) {
+    return QByteArrayLiteral(
+               "<Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\"><SignedInfo>"
+               "<CanonicalizationMethod Algorithm=\"http://www.w3.org/TR/2001/REC-xml-c14n-20010315\"/>"
+               "<SignatureMethod Algorithm=\"http://www.w3.org/2000/09/xmldsig#rsa-sha1\"/>"
+               "<Reference URI=\"#") +
+           id +
+           QByteArrayLiteral(
+               "\"><Transforms>"
+               "<Transform Algorithm=\"http://www.w3.org/2000/09/xmldsig#enveloped-signature\"/>"
+               "<Transform Algorithm=\"http://www.w3.org/TR/2001/REC-xml-c14n-20010315\"/>"
+               "</Transforms><DigestMethod Algorithm=\"http://www.w3.org/2000/09/xmldsig#sha1\"/>"
+               "<DigestValue></DigestValue></Reference></SignedInfo><SignatureValue></SignatureValue>"
+               "<KeyInfo><X509Data><X509Certificate></X509Certificate></X509Data></KeyInfo></Signature>");
+}
+
+QString calculaAssinatura(xmlNodePtr assinatura, const CertificadoA1& certificado) {
+    const QByteArray& chaveDer = certificado.chavePrivadaDer();
+    const QByteArray& certDer = certificado.certificadoDer();
+    xmlSecKeyPtr chave = xmlSecCryptoAppKeyLoadMemory(
+        reinterpret_cast<const xmlSecByte*>(chaveDer.constData()), static_cast<xmlSecSize>(chaveDer.size()),
+        xmlSecKeyDataFormatDer, nullptr, nullptr, nullptr);
+    if (!chave) return QStringLiteral("a chave privada do certificado não pôde ser usada");
+    // Only the signer's certificate goes into KeyInfo.
+    if (xmlSecCryptoAppKeyCertLoadMemory(chave, reinterpret_cast<const xmlSecByte*>(certDer.constData()),
+                                         static_cast<xmlSecSize>(certDer.size()),
+                                         xmlSecKeyDataFormatCertDer) < 0) {
+        xmlSecKeyDestroy(chave);
+        return QStringLiteral("o certificado não pôde ser usado");
+    }
+    xmlSecDSigCtxPtr ctx = xmlSecDSigCtxCreate(nullptr);
+    if (!ctx) {
+        xmlSecKeyDestroy(chave);
+        return QStringLiteral("a assinatura não pôde ser preparada");
+    }
+    const auto libera = qScopeGuard([ctx] { xmlSecDSigCtxDestroy(ctx); });
+    ctx->signKey = chave; // owned by the context from here on
+    if (xmlSecDSigCtxSign(ctx, assinatura) < 0 || ctx->status != xmlSecDSigStatusSucceeded)
+        return QStringLiteral("o cálculo da assinatura falhou");
+    if (xmlNodePtr valor = filho(assinatura, "SignatureValue")) juntaLinhas(valor);
+    if (xmlNodePtr cert = filho(filho(filho(assinatura, "KeyInfo"), "X509Data"), "X509Certificate"))
+        juntaLinhas(cert);
+    return {};
+}
 
 ServicosXml::ServicosXml() : d(std::make_unique<Estado>()) {
     xmlInitParser();
@@ -132,7 +162,7 @@ Result<XmlAssinado> ServicosXml::assina(const QByteArray& xml, const Certificado
     if (pos < 0 || a < 0 || b < 0) return falha(QStringLiteral("o documento não tem infNFe com Id"));
     const QByteArray idInfNFe = xml.mid(a + 4, b - a - 4);
     QByteArray comModelo = xml;
-    comModelo.insert(pos, modelo(idInfNFe));
+    comModelo.insert(pos, modeloAssinatura(idInfNFe));
 
     Documento doc{le(comModelo)};
     if (!doc.doc) return falha(QStringLiteral("o XML do documento não pôde ser lido"));
@@ -146,34 +176,9 @@ Result<XmlAssinado> ServicosXml::assina(const QByteArray& xml, const Certificado
     xmlNodePtr assinatura = xmlSecFindNode(raiz, xmlSecNodeSignature, xmlSecDSigNs);
     if (!assinatura) return falha(QStringLiteral("o modelo da assinatura não foi encontrado"));
 
-    const QByteArray& chaveDer = certificado.chavePrivadaDer();
-    const QByteArray& certDer = certificado.certificadoDer();
-    xmlSecKeyPtr chave = xmlSecCryptoAppKeyLoadMemory(
-        reinterpret_cast<const xmlSecByte*>(chaveDer.constData()), static_cast<xmlSecSize>(chaveDer.size()),
-        xmlSecKeyDataFormatDer, nullptr, nullptr, nullptr);
-    if (!chave) return falha(QStringLiteral("a chave privada do certificado não pôde ser usada"));
-    // Only the signer's certificate goes into KeyInfo.
-    if (xmlSecCryptoAppKeyCertLoadMemory(chave, reinterpret_cast<const xmlSecByte*>(certDer.constData()),
-                                         static_cast<xmlSecSize>(certDer.size()),
-                                         xmlSecKeyDataFormatCertDer) < 0) {
-        xmlSecKeyDestroy(chave);
-        return falha(QStringLiteral("o certificado não pôde ser usado"));
-    }
-    xmlSecDSigCtxPtr ctx = xmlSecDSigCtxCreate(nullptr);
-    if (!ctx) {
-        xmlSecKeyDestroy(chave);
-        return falha(QStringLiteral("a assinatura não pôde ser preparada"));
-    }
-    const auto libera = qScopeGuard([ctx] { xmlSecDSigCtxDestroy(ctx); });
-    ctx->signKey = chave; // owned by the context from here on
-    if (xmlSecDSigCtxSign(ctx, assinatura) < 0 || ctx->status != xmlSecDSigStatusSucceeded)
-        return falha(QStringLiteral("o cálculo da assinatura falhou"));
+    if (const QString passo = calculaAssinatura(assinatura, certificado); !passo.isEmpty()) return falha(passo);
 
     XmlAssinado r;
-    xmlNodePtr valor = filho(assinatura, "SignatureValue");
-    if (valor) juntaLinhas(valor);
-    if (xmlNodePtr cert = filho(filho(filho(assinatura, "KeyInfo"), "X509Data"), "X509Certificate"))
-        juntaLinhas(cert);
     if (xmlNodePtr digest = filho(filho(filho(assinatura, "SignedInfo"), "Reference"), "DigestValue")) {
         xmlChar* t = xmlNodeGetContent(digest);
         r.digestValue = QString::fromLatin1(reinterpret_cast<const char*>(t)).trimmed();
