@@ -90,7 +90,7 @@ void TestTextReceipts::golden() {
     const Desfecho d = imprime(s, doc);
     QVERIFY2(loja.dialogs.mensagens.isEmpty(), qPrintable(loja.dialogs.mensagens.join(u'\n')));
     QVERIFY(!d.fechar);
-    QVERIFY(impressora.espera(trabalhos));
+    QVERIFY(impressora.esperaTrabalhos(trabalhos));
     QCOMPARE(impressora.trabalhos.size(), trabalhos);
     QString diferenca;
     QVERIFY2(confereGolden(nome, impressora.trabalhos.join(), &diferenca), qPrintable(diferenca));
@@ -105,7 +105,7 @@ void TestTextReceipts::drawerKick() {
     auto com = impressora80mm(*loja.ctx, impressora.endereco(), 1);
     QVERIFY(com.ok());
     QVERIFY(abregaveta(*loja.ctx, com.value()).ok());
-    QVERIFY(impressora.espera(1));
+    QVERIFY(impressora.esperaTrabalhos(1));
     QCOMPARE(impressora.trabalhos.first(), QByteArray("\x1b\x70\x00\x19\xfa", 5));
 
     // A printer on a device file gets the same bytes.
@@ -135,7 +135,7 @@ void TestTextReceipts::withoutModel() {
     SessaoFimVenda s(*loja.ctx, FimDeVenda{.numero_cupom = VendaParcelada, .operando_venda = false});
     s.ativa();
     s.comprovante();
-    QVERIFY(impressora.espera(1));
+    QVERIFY(impressora.esperaTrabalhos(1));
     const QByteArray job = impressora.trabalhos.first();
     QVERIFY(job.endsWith("\r\n"));
     QList<qsizetype> separadores;
@@ -222,7 +222,7 @@ void TestTextReceipts::unreachablePrinter() {
     ImpressoraDeRede impressora;
     QVERIFY(loja.usa(impressora.endereco(), 1));
     QVERIFY(s.comprovante().fechar);
-    QVERIFY(impressora.espera(1));
+    QVERIFY(impressora.esperaTrabalhos(1));
     QVERIFY(impressora.trabalhos.first().contains("COMPROVANTE DE VENDA"));
 }
 
