@@ -173,7 +173,7 @@ void TestTextReceipts::dataIsText() {
     SessaoFimVenda d(*loja.ctx, FimDeVenda{.numero_cupom = VendaDinheiro, .operando_venda = false});
     d.ativa();
     d.comprovante();
-    QVERIFY(impressora.espera(2));
+    QVERIFY(impressora.esperaTrabalhos(2));
     const QByteArray job = impressora.trabalhos.join();
     QVERIFY(job.contains("ARROZ@V"));
     QVERIFY(job.contains("MARIA SOUZA"));
