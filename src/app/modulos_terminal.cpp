@@ -6,16 +6,33 @@
 #include "customers/register.h"
 #include "printing/text_printing.h"
 #include "printing/tfrmfimvenda.h"
+#include "products/tfrmfiscal.h"
 #include "customers/tfrmaniversario.h"
 #include "customers/tfrmbuscacli.h"
 #include "terminal/repeat_sale.h"
 #include "terminal/tfrmbuscaprod.h"
+#include "terminal/tfrmlistadecompras.h"
 #include "terminal/tfrmsimilar.h"
 
 namespace quelvo {
 
+ModulosDoTerminal::ModulosDoTerminal(QWidget* janela) : m_janela(janela) {
+    // The shopping list adds products through this terminal's own product search.
+    m_utilitarios.registra(products::ModuloUtilitario::ListaDeCompras,
+                           [this](const products::EntradaUtilitario&, TerminalContext& ctx) {
+                               terminal::Tfrmlistadecompras lista(ctx, *this, m_janela);
+                               lista.exec();
+                               return Efeito::Feito;
+                           });
+}
+
 Efeito ModulosDoTerminal::abre(Modulo modulo, TerminalContext& ctx) {
     switch (modulo) {
+    case Modulo::Utilitarios: {
+        products::Tfrmfiscal utilitarios(ctx, m_utilitarios, m_janela);
+        utilitarios.exec();
+        return utilitarios.efeito();
+    }
     case Modulo::Gaveta: {
         // Through the receipt printer, when its model has a drawer command; a printer that does not
         // answer is said, and the drawer stays shut.

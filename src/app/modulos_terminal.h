@@ -2,17 +2,24 @@
 #pragma once
 
 #include "app/tfrmprinc_modulos.h"
+#include "products/utilities.h"
 
 class QWidget;
 
 namespace quelvo {
 
-// Customer search and look-ups, product search and similar products; everything else still says it
-// is not available.
+// Customer search and look-ups, product search and similar products, the utilities window and the
+// shopping list; everything else still says it is not available.
 class ModulosDoTerminal : public ModulosIndisponiveis {
 public:
-    explicit ModulosDoTerminal(QWidget* janela = nullptr) : m_janela(janela) {}
+    explicit ModulosDoTerminal(QWidget* janela = nullptr);
+    // The registered modules call back into this object.
+    ModulosDoTerminal(const ModulosDoTerminal&) = delete;
+    ModulosDoTerminal& operator=(const ModulosDoTerminal&) = delete;
     void setJanela(QWidget* janela) { m_janela = janela; }
+
+    // What the utilities window offers: a subsystem joins it by registering its module here.
+    products::ModulosUtilitarios& utilitarios() { return m_utilitarios; }
 
     Efeito abre(Modulo modulo, TerminalContext& ctx) override;
     Efeito fechamento(TerminalContext& ctx, const terminal::PassagemFechamento& passagem) override;
@@ -29,6 +36,7 @@ public:
 
 private:
     QWidget* m_janela = nullptr;
+    products::ModulosUtilitarios m_utilitarios;
 };
 
 } // namespace quelvo

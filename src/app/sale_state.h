@@ -65,7 +65,7 @@ struct SaleState {
     // --- Returns -------------------------------------------------------------------------------
     bool Venda_Produto_Devolucao = false; // the entry row describes a returned item
     qint64 Venda_Numero_venda = 0;        // the recorded sale the returned item comes from
-    int Venda_Produto_Item = 0;           // its item number in that sale
+    qint64 Venda_Produto_Item = 0;        // the item key of its line in that sale
     int Venda_Produto_Destino_Dev = 0;
     bool devolucao_fornecedor = false;
     qint64 numero_compra_devolvida = 0;

@@ -748,7 +748,7 @@ Efeito Tfrmprinc::abreModulo(Modulo modulo) {
 
 void Tfrmprinc::efeito(Efeito e) {
     if (e == Efeito::Nenhum) return;
-    if (e == Efeito::VendaGravada) {
+    if (e == Efeito::VendaGravada || e == Efeito::VendaConsumida) {
         m_entrada->reiniciaVenda();
         m_vencimentos.reset();
     }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "app/context.h"
+#include "app/efeito.h"
 #include "common/decimal.h"
 #include "common/result.h"
 #include "terminal/entry_row.h"
@@ -36,14 +37,6 @@ enum class Modulo {
     Entrega,          // the delivery schedule of a home-delivery sale (date, time, charge, lead time)
     RepeteVenda,      // repeat the last recorded sale of Venda_ID1
     Contingencias,    // send the NFC-e documents issued in contingency
-};
-
-// What a module did, so the window knows what to show again.
-enum class Efeito {
-    Nenhum,        // nothing happened: cancelled, refused, or not available
-    Feito,         // done; the sale on screen is as it was
-    VendaAlterada, // lines, customer or totals of the sale changed
-    VendaGravada,  // the sale was recorded and its working tables emptied: the window starts a new one
 };
 
 // What the customer subsystem adds when a customer is chosen.

@@ -103,9 +103,10 @@ struct Roteiro {
 
     // Appends a statement to the journal.
     Status executa(const QString& sql, const QVariantList& valores = {});
-    // "INSERT INTO tabela (...) VALUES (...)"; texts cut to the width of their column.
+    // "INSERT INTO tabela (...) VALUES (...)"; texts cut to the width of their column, except identifiers
+    // (documents, approvals, transactions), which stop the recording when they do not fit.
     Status insere(const char* tabela, std::initializer_list<Campo> campos);
-    // "UPDATE tabela SET ... WHERE onde"; texts cut to the width of their column.
+    // "UPDATE tabela SET ... WHERE onde"; texts and identifiers as for insere.
     Status atualiza(const char* tabela, std::initializer_list<Campo> campos, const QString& onde,
                     const QVariantList& valoresOnde);
 };

@@ -41,10 +41,23 @@ QString cabe(const char* tabela, const char* coluna, const QString& texto) {
 
 namespace {
 
-QVariant ajustado(const char* tabela, const char* coluna, const QVariant& v) {
-    if (v.typeId() == QMetaType::QString) return cabe(tabela, coluna, v.toString());
+// Columns whose text names something: a document, an approval, a transaction, a delivery. Cut short, it
+// would name something else (two sales could share a document), so it is never cut.
+bool identificador(const char* coluna) {
+    for (const char* nome : {"dup", "documento", "id", "caut", "nsu", "e2e", "cnpj"})
+        if (QString::fromLatin1(coluna).compare(QLatin1StringView(nome), Qt::CaseInsensitive) == 0) return true;
+    return false;
+}
+
+Result<QVariant> ajustado(const char* tabela, const char* coluna, const QVariant& v) {
     Q_ASSERT_X(store::findTable(tabela) && store::findTable(tabela)->column(coluna), "ajustado", coluna);
-    return v;
+    if (v.typeId() != QMetaType::QString) return v;
+    const QString texto = v.toString();
+    const QString cabido = cabe(tabela, coluna, texto);
+    if (cabido.size() < texto.size() && identificador(coluna))
+        return fail(QStringLiteral("O identificador %1 não cabe em %2.%3: a operação não foi gravada !")
+                        .arg(texto, QString::fromLatin1(tabela), QString::fromLatin1(coluna)));
+    return QVariant(cabido);
 }
 
 } // namespace
@@ -57,9 +70,11 @@ Status Roteiro::insere(const char* tabela, std::initializer_list<Campo> campos) 
     QStringList colunas, marcas;
     QVariantList valores;
     for (const Campo& c : campos) {
+        auto v = ajustado(tabela, c.coluna, c.valor);
+        if (!v) return fail(v.error());
         colunas << dialeto().id(c.coluna);
         marcas << QStringLiteral("?");
-        valores << ajustado(tabela, c.coluna, c.valor);
+        valores << v.value();
     }
     Q_ASSERT_X(QStringList(colunas).removeDuplicates() == 0, "insere", tabela);
     return executa(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
@@ -72,8 +87,10 @@ Status Roteiro::atualiza(const char* tabela, std::initializer_list<Campo> campos
     QStringList sets;
     QVariantList valores;
     for (const Campo& c : campos) {
+        auto v = ajustado(tabela, c.coluna, c.valor);
+        if (!v) return fail(v.error());
         sets << dialeto().id(c.coluna) + QStringLiteral("=?");
-        valores << ajustado(tabela, c.coluna, c.valor);
+        valores << v.value();
     }
     valores << valoresOnde;
     return executa(

@@ -65,7 +65,7 @@ Tfrmpos::Tfrmpos(TerminalContext& ctx, const QString& forma, Decimal valor, QWid
         m_cbbandeira->addItem(QString::fromUtf16(b));
     m_edtautorizacao = new QLineEdit(this);
     m_edtautorizacao->setObjectName(QStringLiteral("edtautorizacao"));
-    m_edtautorizacao->setMaxLength(10);
+    m_edtautorizacao->setMaxLength(20);
 
     auto* integracao = new QGroupBox(QStringLiteral("Forma de integração"), this);
     m_tef = new QRadioButton(QStringLiteral("F2 - TEF"), integracao);

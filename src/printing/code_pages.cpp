@@ -125,12 +125,29 @@ QString PaginaDeCodigo::nome() const {
     return {};
 }
 
+namespace {
+
+// Bytes below the space and DEL are printer commands (ESC, GS, DLE, CR, ...): inside a description, a
+// name or a note they would cut the paper, open the drawer or change the code page.
+bool controle(char16_t c) {
+    return c < 0x20 || c == 0x7f;
+}
+
+} // namespace
+
 QByteArray PaginaDeCodigo::codifica(QStringView texto) const {
-    if (m_tipo == Tipo::Utf8) return texto.toUtf8();
+    if (m_tipo == Tipo::Utf8) {
+        QString limpo;
+        limpo.reserve(texto.size());
+        for (QChar ch : texto)
+            if (!controle(ch.unicode())) limpo.append(ch);
+        return limpo.toUtf8();
+    }
     QByteArray saida;
     saida.reserve(texto.size());
     for (QChar ch : texto) {
         const char16_t c = ch.unicode();
+        if (controle(c)) continue;
         int b = -1;
         if (m_tipo == Tipo::Latin1)
             b = c < 0x100 ? c : -1;

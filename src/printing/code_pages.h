@@ -21,7 +21,8 @@ public:
     // The canonical name of the page in use.
     QString nome() const;
     // The text in the page's bytes. A character the page lacks goes as its plain letter when it has
-    // one (an accented letter missing from the page), otherwise as "?".
+    // one (an accented letter missing from the page), otherwise as "?". Control characters (below the
+    // space, and DEL) are left out: this is for text only, and a printer's commands come from its model.
     QByteArray codifica(QStringView texto) const;
 
 private:

@@ -22,7 +22,13 @@ QByteArray comandoescpos(QStringView sequencia) {
 
 QByteArray ModeloImpressora::codigoDeBarras(QStringView documento) const {
     if (barras.isEmpty()) return {};
-    return barras + documento.left(12).toLatin1() + QByteArray(1, '\0');
+    // The printer reads digits up to the zero byte: anything but twelve digits would run into the
+    // bytes after it as barcode data, or end it early and send the rest as commands.
+    const QStringView doze = documento.left(12);
+    if (doze.size() != 12) return {};
+    for (QChar c : doze)
+        if (c < u'0' || c > u'9') return {};
+    return barras + doze.toLatin1() + QByteArray(1, '\0');
 }
 
 Result<ModeloImpressora> carregamodelo(store::Database& dblocal, qint64 codigo) {

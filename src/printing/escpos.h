@@ -44,7 +44,8 @@ struct ModeloImpressora {
     QByteArray negrito(QStringView t) const { return ativa_negrito + texto(t) + desativa_negrito; }
     QByteArray comprimido(QStringView t) const { return ativa_comprimido + texto(t) + desativa_comprimido; }
     QByteArray expandido(QStringView t) const { return ativa_expandido + texto(t) + desativa_expandido; }
-    // The EAN-13 barcode of the first 12 digits of `documento`; empty when the model prints no barcode.
+    // The EAN-13 barcode of the first 12 digits of `documento`; empty when the model prints no barcode or
+    // the document does not begin with 12 digits.
     QByteArray codigoDeBarras(QStringView documento) const;
 };
 

@@ -68,7 +68,7 @@ std::vector<TableDef> recordedSaleTables() {
         TableDef{.name = "cupom2",
                  .db = Db::Shared,
                  .columns = {{"numero", BigInt},
-                             {"dup", Text, 13},
+                             {"dup", Text, 20},
                              {"venc", Date},
                              {"valor", Numeric},
                              {"forma", Text, 21},
@@ -77,7 +77,7 @@ std::vector<TableDef> recordedSaleTables() {
                              {"imprimiradicional", Boolean},
                              {"imprimircarne", Boolean},
                              {"pgto_com_vale", Boolean},
-                             {"numero_do_vale", Text, 13},
+                             {"numero_do_vale", Text, 20},
                              {"vl_pgto_liquido", Numeric},
                              {"tpIntegra", Integer},
                              {"CNPJ", Text, 20},
@@ -147,7 +147,7 @@ std::vector<TableDef> recordedSaleTables() {
         // Vouchers handed out as change.
         TableDef{.name = "cupom6",
                  .db = Db::Shared,
-                 .columns = {{"numero", BigInt}, {"documento", Text, 13}, {"valor", Numeric}},
+                 .columns = {{"numero", BigInt}, {"documento", Text, 20}, {"valor", Numeric}},
                  .indexes = {porNumero, IndexDef{.name = "documento", .columns = {"documento"}}}},
 
         // Conference of a sale that came from a checked pre-sale.

@@ -1,19 +1,25 @@
 // The terminal window with the screens this build has: an ambiguous reference opens the product search,
-// F2 without a code opens the customer search, and what is chosen there joins the sale.
+// F2 without a code opens the customer search, and what is chosen there joins the sale; F11 opens the
+// utilities, where C opens the shopping list.
 #include "app/modulos_terminal.h"
 #include "app/tfrmprinc.h"
 #include "customers/tfrmbuscacli.h"
 #include "scripted_dialogs.h"
+#include "products/tfrmfiscal.h"
 #include "terminal/tfrmbuscaprod.h"
+#include "terminal/tfrmlistadecompras.h"
 #include "testsupport.h"
 #include "tools/demo_data.h"
 #include "tools/workdir.h"
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+
+#include <memory>
 
 using namespace quelvo;
 using namespace quelvo::test;
@@ -23,6 +29,7 @@ class TestModulosTerminal : public QObject {
 
 private slots:
     void searchesOpenFromTheWindow();
+    void utilitiesOpenTheShoppingList();
 };
 
 namespace {
@@ -43,33 +50,52 @@ void respondeJanela(Qt::Key tecla, bool* viu) {
 }
 } // namespace
 
-void TestModulosTerminal::searchesOpenFromTheWindow() {
+namespace {
+// A demo shop in a scratch folder and a signed-in terminal window on it with this build's screens.
+struct TerminalReal {
     QTemporaryDir dir;
-    store::PathConnection c;
-    c.local = true;
-    QVERIFY(tools::prepareWorkDir(dir.path(), c).ok());
-    const QDateTime agora(QDate(2024, 3, 15), QTime(10, 30));
-    {
-        auto tdm = store::Tdm::open(dir.path(), connectionName(QStringLiteral("demo")));
-        QVERIFY(tdm.ok());
-        QVERIFY(tools::fillDemoData(tdm.value()->banco(), agora.date().addDays(-30)).ok());
-    }
-    auto tdm = store::Tdm::open(dir.path(), connectionName(QStringLiteral("t")));
-    QVERIFY(tdm.ok());
-    FixedClock relogio(agora);
+    FixedClock relogio{QDateTime(QDate(2024, 3, 15), QTime(10, 30))};
     ScriptedDialogs dialogs;
-    TerminalContext ctx(std::move(tdm.value()), relogio, dialogs, {QStringLiteral("caixa1"), QStringLiteral("127.0.0.1")});
-    SingleInstance instancia(dir.path());
+    std::unique_ptr<TerminalContext> ctx;
+    std::unique_ptr<SingleInstance> instancia;
     ModulosDoTerminal modulos;
-    Tfrmprinc janela(ctx, modulos, instancia);
-    modulos.setJanela(&janela);
-    dialogs.senhas.push_back(Senha::digitada(QStringLiteral("CAIXA"), QStringLiteral("1111")));
-    dialogs.respostas.push_back(true);
-    QSignalSpy iniciado(&janela, &Tfrmprinc::iniciado);
-    janela.show();
-    QVERIFY(!iniciado.isEmpty() || iniciado.wait(10000));
-    QVERIFY(iniciado.first().first().toBool());
-    QVERIFY(QTest::qWaitForWindowActive(&janela));
+    std::unique_ptr<Tfrmprinc> janela;
+
+    QString inicia() {
+        store::PathConnection c;
+        c.local = true;
+        if (auto s = tools::prepareWorkDir(dir.path(), c); !s) return s.error();
+        {
+            auto tdm = store::Tdm::open(dir.path(), connectionName(QStringLiteral("demo")));
+            if (!tdm) return tdm.error();
+            if (auto s = tools::fillDemoData(tdm.value()->banco(), relogio.now().date().addDays(-30)); !s)
+                return s.error();
+        }
+        auto tdm = store::Tdm::open(dir.path(), connectionName(QStringLiteral("t")));
+        if (!tdm) return tdm.error();
+        ctx = std::make_unique<TerminalContext>(std::move(tdm.value()), relogio, dialogs,
+                                                TerminalIdentity{QStringLiteral("caixa1"), QStringLiteral("127.0.0.1")});
+        instancia = std::make_unique<SingleInstance>(dir.path());
+        janela = std::make_unique<Tfrmprinc>(*ctx, modulos, *instancia);
+        modulos.setJanela(janela.get());
+        dialogs.senhas.push_back(Senha::digitada(QStringLiteral("CAIXA"), QStringLiteral("1111")));
+        dialogs.respostas.push_back(true);
+        QSignalSpy iniciado(janela.get(), &Tfrmprinc::iniciado);
+        janela->show();
+        if (iniciado.isEmpty() && !iniciado.wait(10000)) return QStringLiteral("no start");
+        if (!iniciado.first().first().toBool()) return QStringLiteral("start refused");
+        if (!QTest::qWaitForWindowActive(janela.get())) return QStringLiteral("not active");
+        return {};
+    }
+};
+} // namespace
+
+void TestModulosTerminal::searchesOpenFromTheWindow() {
+    TerminalReal t;
+    const QString erro = t.inicia();
+    QVERIFY2(erro.isEmpty(), qPrintable(erro));
+    auto& janela = *t.janela;
+    auto& ctx = *t.ctx;
 
     auto* ref = janela.findChild<QLineEdit*>(QStringLiteral("edtref"));
     QVERIFY(ref);
@@ -98,6 +124,42 @@ void TestModulosTerminal::searchesOpenFromTheWindow() {
     janela.activateWindow();
     QTRY_VERIFY(!ctx.venda().Venda_Codigo_Cliente.isEmpty());
     janela.close();
+}
+
+void TestModulosTerminal::utilitiesOpenTheShoppingList() {
+    TerminalReal t;
+    const QString erro = t.inicia();
+    QVERIFY2(erro.isEmpty(), qPrintable(erro));
+    auto* ref = t.janela->findChild<QLineEdit*>(QStringLiteral("edtref"));
+    QVERIFY(ref);
+
+    // F11 opens the utilities window; there C opens the shopping list, whose Esc brings the utilities
+    // back, and Esc there returns to the terminal window.
+    bool viuUtilitarios = false, viuLista = false, entregasDesabilitado = false, tefDesabilitado = false;
+    QTimer::singleShot(50, [&] {
+        products::Tfrmfiscal* util = nullptr;
+        for (int i = 0; i < 100 && !util; ++i) {
+            util = qobject_cast<products::Tfrmfiscal*>(QApplication::activeModalWidget());
+            if (!util) QTest::qWait(50);
+        }
+        if (!util) return;
+        viuUtilitarios = true;
+        entregasDesabilitado = !util->findChild<QPushButton*>(QStringLiteral("btE"))->isEnabled();
+        tefDesabilitado = !util->findChild<QPushButton*>(QStringLiteral("btT"))->isEnabled();
+        respondeJanela<terminal::Tfrmlistadecompras>(Qt::Key_Escape, &viuLista);
+        QTest::keyClick(util, Qt::Key_C);
+        QTest::keyClick(util, Qt::Key_Escape);
+    });
+    const QStringList antes = t.dialogs.mensagens;
+    QTest::keyClick(ref, Qt::Key_F11);
+    QVERIFY(viuUtilitarios);
+    QVERIFY(viuLista);
+    // The demo terminal does not take cards through PayGo; deliveries open by their key only.
+    QVERIFY(tefDesabilitado);
+    QVERIFY(entregasDesabilitado);
+    QVERIFY(!QApplication::activeModalWidget());
+    QCOMPARE(t.dialogs.mensagens, antes);
+    t.janela->close();
 }
 
 QTEST_MAIN(TestModulosTerminal)

@@ -78,6 +78,9 @@ void TestFechacupom::gravaUmaVez() {
     TerminalContext& ctx = *caixa->ctx;
     store::Database& banco = ctx.banco();
     QVERIFY(poeVenda(ctx, produtos(), Linhas).ok());
+    // A card approval code of 20 characters, the longest the recorded sale keeps.
+    const QString autorizacao = QStringLiteral("AUT-0123456789ABCDEF");
+    QVERIFY(ctx.dblocal().execute(QStringLiteral("UPDATE venda1 SET cAut=? WHERE evento=3"), {autorizacao}));
     const DadosFechamento dados = dadosDaVenda(ctx);
 
     auto v = fechacupom(ctx, dados);
@@ -105,6 +108,10 @@ void TestFechacupom::gravaUmaVez() {
     QVERIFY2(registrada.ok(), qPrintable(registrada.error()));
     QCOMPARE(registrada->itens.size(), Linhas);
     QCOMPARE(registrada->pagamentos.size(), 3);
+    QStringList autorizacoes;
+    for (const auto& p : registrada->pagamentos)
+        if (!p.cAut.isEmpty()) autorizacoes << p.cAut;
+    QCOMPARE(autorizacoes, QStringList{autorizacao});
     QCOMPARE(registrada->nome_cliente, QStringLiteral("MARIA D'OESTE"));
     QCOMPARE(registrada->descstatus(), QStringLiteral("Ativa"));
     Decimal liquido;

@@ -196,6 +196,8 @@ private slots:
     void paymentOnAccountRefused();
     void reservedInvoiceNumber_data();
     void reservedInvoiceNumber();
+    void wholeDocuments_data();
+    void wholeDocuments();
 
 private:
     // The shop of an engine, built once for the whole run; nullptr (with `why`) when unavailable.
@@ -848,6 +850,61 @@ void TestRecordingScript::reservedInvoiceNumber() {
                  .value()
                  .toString(),
              descricao);
+}
+
+void TestRecordingScript::wholeDocuments_data() {
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<qint64>("numero");
+    QTest::addColumn<bool>("gravada");
+    for (const char* e : {"sqlite", "pg"}) {
+        const QString engine = QString::fromLatin1(e);
+        QTest::addRow("%s, venda 10.000.000", e) << engine << Q_INT64_C(10000000) << true;
+        // 22 characters: wider than any document column; refused rather than cut.
+        QTest::addRow("%s, venda de 17 dígitos", e) << engine << Q_INT64_C(10000000000000000) << false;
+    }
+}
+
+// Past sale 9,999,999 the receivable documents grow a digit: each keeps its check digit and differs
+// from every other, and one that cannot be kept whole stops the recording instead of being cut.
+void TestRecordingScript::wholeDocuments() {
+    QFETCH(QString, engine);
+    QFETCH(qint64, numero);
+    QFETCH(bool, gravada);
+    LOJA(engine);
+    const qint64 codigo = produtosSimples(l.banco(), 1).at(0);
+    QVERIFY(poe(l.local(), QStringLiteral("venda"), produto(codigo, "1", "90.00")));
+    for (int i = 0; i < 3; ++i)
+        QVERIFY(poe(l.local(), QStringLiteral("venda1"),
+                    pagamento(QStringLiteral("CREDIARIO"), 1, "30.00", Agora.date().addDays(30 * (i + 1)))));
+    l.ctx->venda().Venda_Total_Bruto = dec("90.00");
+
+    const qint64 antes = l.ultimaVenda;
+    l.ultimaVenda = numero - 1;
+    Gravado g;
+    const bool gravou = grava(l, venda("90.00"), g);
+    l.ultimaVenda = antes;
+    QCOMPARE(gravou, gravada);
+    auto& b = l.banco();
+    const auto docs =
+        b.rows(QStringLiteral("SELECT c.dup, r.documento FROM cupom2 c LEFT JOIN cr r ON r.documento=c.dup "
+                              "WHERE c.numero=? ORDER BY c.dup"),
+               {numero})
+            .value();
+    if (!gravada) {
+        QCOMPARE(docs.size(), 0);
+        return;
+    }
+    QCOMPARE(docs.size(), 3);
+    QStringList vistos;
+    for (int i = 0; i < docs.size(); ++i) {
+        const QString dup = docs.at(i).text(QStringLiteral("dup"));
+        QCOMPARE(dup, documentoParcela(numero, i + 1));
+        QCOMPARE(dup.size(), 14);
+        QCOMPARE(QString::number(digitoEan13(dup.left(12))), dup.right(1));
+        QCOMPARE(docs.at(i).text(QStringLiteral("documento")), dup);
+        QVERIFY(!vistos.contains(dup));
+        vistos << dup;
+    }
 }
 
 QTEST_GUILESS_MAIN(TestRecordingScript)

@@ -7,5 +7,5 @@ target_compile_definitions(tst_danfce PRIVATE QUELVO_SHARED_DIR="${quelvo_danfce
                                               QUELVO_FISCAL_GOLDEN="${CMAKE_CURRENT_SOURCE_DIR}/golden")
 
 quelvo_add_test(tst_danfce_pdf SOURCES tst_danfce_pdf.cpp
-  LINKS quelvo_fiscal_ui quelvo_testsupport quelvo_tools LABELS "sqlite;ui")
+  LINKS quelvo_fiscal_ui quelvo_testsupport quelvo_printer_double quelvo_tools LABELS "sqlite;ui")
 target_compile_definitions(tst_danfce_pdf PRIVATE QUELVO_SHARED_DIR="${quelvo_danfce_shared}")

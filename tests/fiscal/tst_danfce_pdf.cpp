@@ -4,6 +4,7 @@
 #include "scripted_dialogs.h"
 #include "store/tdm.h"
 #include "testsupport.h"
+#include "doubles/receipt_printer.h"
 #include "tools/workdir.h"
 
 #include <QApplication>
@@ -253,28 +254,18 @@ void TestDanfcePdf::pdfDeXmlInvalido() {
 }
 
 void TestDanfcePdf::escposNaImpressoraDeRede() {
-    QTcpServer servidor;
-    QVERIFY(servidor.listen(QHostAddress::LocalHost, 0));
-    QByteArray recebido;
-    bool fechado = false;
-    connect(&servidor, &QTcpServer::newConnection, this, [&] {
-        QTcpSocket* s = servidor.nextPendingConnection();
-        connect(s, &QTcpSocket::readyRead, s, [s, &recebido] { recebido += s->readAll(); });
-        connect(s, &QTcpSocket::disconnected, s, [s, &recebido, &fechado] {
-            recebido += s->readAll();
-            fechado = true;
-            s->deleteLater();
-        });
-    });
+    test::ImpressoraDeRede impressora;
+    QVERIFY(impressora.ok());
     QVERIFY(ajusta(QStringLiteral("NFCE_Modelo_de_DANFCE"), 2));
     QVERIFY(ajusta(QStringLiteral("NFCE_Modelo_de_Impressora_ESC_POS"), 3));
     QVERIFY(ajusta(QStringLiteral("NFCE_Avanco_Impressora_ESC_POS"), 4));
     QVERIFY(ajusta(QStringLiteral("ZV_Largura_Danfce"), 0));
     QVERIFY(ajusta(QStringLiteral("NFCE_Nome_impressora_padrao"),
-                   QStringLiteral("socket://127.0.0.1:%1").arg(servidor.serverPort())));
+                   impressora.endereco()));
     const auto s = imprimedanfce(*m_ctx, contingenciaBA());
     QVERIFY2(s, qPrintable(s.error()));
-    QVERIFY(QTest::qWaitFor([&] { return fechado; }, 5000));
+    QVERIFY(impressora.esperaTrabalhos(1, 5000));
+    const QByteArray recebido = impressora.trabalhos.at(0);
 
     // The job is the file "qfx.txt" as written, with the QR code as the printer's own command.
     const QByteArray arquivo = le(QDir(m_dir.path()).filePath(QStringLiteral("qfx.txt")));
@@ -286,12 +277,11 @@ void TestDanfcePdf::escposNaImpressoraDeRede() {
 
     // A Bematech takes the image.
     QVERIFY(ajusta(QStringLiteral("NFCE_Modelo_de_Impressora_ESC_POS"), 0));
-    fechado = false;
-    recebido.clear();
     QVERIFY(imprimedanfce(*m_ctx, contingenciaBA()));
-    QVERIFY(QTest::qWaitFor([&] { return fechado; }, 5000));
-    QVERIFY(recebido.contains(qrcodeescpos(m.qrCode, QrNaImpressora::Imagem, 5)));
-    QVERIFY(!recebido.contains("\x1d(k"));
+    QVERIFY(impressora.esperaTrabalhos(2, 5000));
+    const QByteArray imagem = impressora.trabalhos.at(1);
+    QVERIFY(imagem.contains(qrcodeescpos(m.qrCode, QrNaImpressora::Imagem, 5)));
+    QVERIFY(!imagem.contains("\x1d(k"));
 }
 
 void TestDanfcePdf::impressoraDesconhecida() {

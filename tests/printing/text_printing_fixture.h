@@ -3,6 +3,7 @@
 #pragma once
 
 #include "app/context.h"
+#include "doubles/receipt_printer.h"
 #include "closing/document_numbers.h"
 #include "common/clock.h"
 #include "scripted_dialogs.h"
@@ -22,36 +23,6 @@
 #include <memory>
 
 namespace quelvo::test {
-
-// A network receipt printer on loopback: every connection is one job, complete when it is closed.
-class ImpressoraDeRede : public QObject {
-public:
-    ImpressoraDeRede() {
-        m_servidor.listen(QHostAddress::LocalHost, 0);
-        connect(&m_servidor, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket* s = m_servidor.nextPendingConnection()) {
-                auto* dados = new QByteArray;
-                connect(s, &QTcpSocket::readyRead, s, [s, dados] { *dados += s->readAll(); });
-                connect(s, &QTcpSocket::disconnected, this, [this, s, dados] {
-                    *dados += s->readAll();
-                    trabalhos << *dados;
-                    delete dados;
-                    s->deleteLater();
-                });
-            }
-        });
-    }
-    QString endereco() const { return QStringLiteral("socket://127.0.0.1:%1").arg(m_servidor.serverPort()); }
-    // Waits for the n-th job to be complete.
-    bool espera(int n) {
-        return QTest::qWaitFor([&] { return trabalhos.size() >= n; }, 5000);
-    }
-
-    QList<QByteArray> trabalhos;
-
-private:
-    QTcpServer m_servidor;
-};
 
 // A loopback port nobody listens on.
 inline quint16 portaFechada() {

@@ -52,6 +52,11 @@ void TestEscpos::pagina_data() {
     QTest::newRow("CP860") << QStringLiteral("860") << t << QByteArray("A\x80\x8eO \x82 \x93 \xa4 e ?");
     QTest::newRow("default CP1252") << QString() << t << QByteArray("A\xc7\xc3O \xe9 \xf4 \xf1 e \x80");
     QTest::newRow("UTF-8") << QStringLiteral("UTF-8") << t << t.toUtf8();
+    // Text never carries commands: ESC @, GS V, DLE DC4, CR and DEL inside it are left out.
+    const QString comandos = QStringLiteral("ARROZ\x1b@\x1dV\x10\x14\r\x7f 5kg");
+    for (const char* pagina : {"CP850", "CP1252", "ISO-8859-1", "UTF-8"})
+        QTest::addRow("controls dropped, %s", pagina)
+            << QString::fromLatin1(pagina) << comandos << QByteArray("ARROZ@V 5kg");
 }
 
 void TestEscpos::pagina() {

@@ -230,7 +230,7 @@ void TestSaleFinishedNfce::issueAndPrint() {
     QCOMPARE(fiscal.denegadas, retorno == 5 ? QList<qint64>{901} : QList<qint64>{});
     if (marcada) {
         QCOMPARE(fiscal.danfces, QList<qint64>{901});
-        QVERIFY(impressora.espera(1));
+        QVERIFY(impressora.esperaTrabalhos(1));
         QCOMPARE(impressora.trabalhos, QList<QByteArray>{QByteArray("\x1b\x70\x00\x19\xfa", 5)});
         QVERIFY(s.emailNfceHabilitado());
     }

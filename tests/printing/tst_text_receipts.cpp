@@ -39,6 +39,7 @@ private slots:
     void golden();
     void drawerKick();
     void withoutModel();
+    void dataIsText();
     void unreachablePrinter_data();
     void unreachablePrinter();
 };
@@ -89,7 +90,7 @@ void TestTextReceipts::golden() {
     const Desfecho d = imprime(s, doc);
     QVERIFY2(loja.dialogs.mensagens.isEmpty(), qPrintable(loja.dialogs.mensagens.join(u'\n')));
     QVERIFY(!d.fechar);
-    QVERIFY(impressora.espera(trabalhos));
+    QVERIFY(impressora.esperaTrabalhos(trabalhos));
     QCOMPARE(impressora.trabalhos.size(), trabalhos);
     QString diferenca;
     QVERIFY2(confereGolden(nome, impressora.trabalhos.join(), &diferenca), qPrintable(diferenca));
@@ -104,7 +105,7 @@ void TestTextReceipts::drawerKick() {
     auto com = impressora80mm(*loja.ctx, impressora.endereco(), 1);
     QVERIFY(com.ok());
     QVERIFY(abregaveta(*loja.ctx, com.value()).ok());
-    QVERIFY(impressora.espera(1));
+    QVERIFY(impressora.esperaTrabalhos(1));
     QCOMPARE(impressora.trabalhos.first(), QByteArray("\x1b\x70\x00\x19\xfa", 5));
 
     // A printer on a device file gets the same bytes.
@@ -134,7 +135,7 @@ void TestTextReceipts::withoutModel() {
     SessaoFimVenda s(*loja.ctx, FimDeVenda{.numero_cupom = VendaParcelada, .operando_venda = false});
     s.ativa();
     s.comprovante();
-    QVERIFY(impressora.espera(1));
+    QVERIFY(impressora.esperaTrabalhos(1));
     const QByteArray job = impressora.trabalhos.first();
     QVERIFY(job.endsWith("\r\n"));
     QList<qsizetype> separadores;
@@ -151,6 +152,45 @@ void TestTextReceipts::withoutModel() {
     // Windows-1252 is what a printer without a model gets.
     QVERIFY(job.contains(QByteArray("PANELA PRESS\xc3"
                                     "O INOX 4,5L")));
+}
+
+// A description or a name holding printer commands prints as its letters; the model's own sequences
+// (initialise, code page, bold, cut, drawer) are still the only commands in the job.
+void TestTextReceipts::dataIsText() {
+    LojaImpressao loja;
+    QString why;
+    QVERIFY2(loja.prepara(QStringLiteral("sqlite"), &why), qPrintable(why));
+    ImpressoraDeRede impressora;
+    QVERIFY(loja.usa(impressora.endereco(), 1));
+    QVERIFY(loja.ctx->banco().execute(QStringLiteral("UPDATE produtos SET descricao=? WHERE codigo=11"),
+                                      {QStringLiteral("ARROZ\x1b@\x1dV")}));
+    QVERIFY(loja.ctx->banco().execute(QStringLiteral("UPDATE cliente SET nome=? WHERE codigo=2"),
+                                      {QStringLiteral("MARIA\x10\x14\x01\r\x7f SOUZA")}));
+
+    SessaoFimVenda s(*loja.ctx, FimDeVenda{.numero_cupom = VendaParcelada, .operando_venda = false});
+    s.ativa();
+    s.comprovante();
+    SessaoFimVenda d(*loja.ctx, FimDeVenda{.numero_cupom = VendaDinheiro, .operando_venda = false});
+    d.ativa();
+    d.comprovante();
+    QVERIFY(impressora.esperaTrabalhos(2));
+    const QByteArray job = impressora.trabalhos.join();
+    QVERIFY(job.contains("ARROZ@V"));
+    QVERIFY(job.contains("MARIA SOUZA"));
+
+    // Every command byte of the job belongs to one of the model's sequences.
+    const QByteArray init("\x1b\x40\x1b\x74\x02"), corte("\x1d\x56\x42\x00", 4),
+        gaveta("\x1b\x70\x00\x19\xfa", 5);
+    QVERIFY(job.startsWith(init));
+    QVERIFY(job.contains(corte));
+    QByteArray resto = job;
+    for (const QByteArray& seq : {init, corte, gaveta, QByteArray("\x1b\x45\x01"), QByteArray("\x1b\x45\x00", 3),
+                                  QByteArray("\x1b\x21\x01"), QByteArray("\x1b\x21\x20"),
+                                  QByteArray("\x1b\x21\x00", 3)})
+        resto.replace(seq, QByteArray());
+    resto.replace("\r\n", QByteArray());
+    for (char c : resto)
+        QVERIFY2(uchar(c) >= 0x20 && uchar(c) != 0x7f, qPrintable(QString::fromLatin1(resto.toHex(' '))));
 }
 
 void TestTextReceipts::unreachablePrinter_data() {
@@ -182,7 +222,7 @@ void TestTextReceipts::unreachablePrinter() {
     ImpressoraDeRede impressora;
     QVERIFY(loja.usa(impressora.endereco(), 1));
     QVERIFY(s.comprovante().fechar);
-    QVERIFY(impressora.espera(1));
+    QVERIFY(impressora.esperaTrabalhos(1));
     QVERIFY(impressora.trabalhos.first().contains("COMPROVANTE DE VENDA"));
 }
 

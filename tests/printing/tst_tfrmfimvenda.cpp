@@ -47,7 +47,7 @@ void TestTfrmfimvenda::automaticReceiptOnce() {
     QCOMPARE(tela.findChild<QLabel*>(QStringLiteral("lbtitulo"))->text(),
              QStringLiteral("RECEITA REALIZADA"));
     QVERIFY(tela.findChild<QWidget*>(QStringLiteral("pn_pagamento")));
-    QVERIFY(impressora.espera(1));
+    QVERIFY(impressora.esperaTrabalhos(1));
     QVERIFY(tela.isVisible());
     QVERIFY(tela.botao(QStringLiteral("fim"))->hasFocus());
     QVERIFY(!tela.botao(QStringLiteral("U"))->isEnabled()); // no invoice yet
@@ -57,7 +57,7 @@ void TestTfrmfimvenda::automaticReceiptOnce() {
     QVERIFY(abre(tela));
     QTest::keyClick(&tela, Qt::Key_E, Qt::NoModifier, 0);
     QTest::keyClick(tela.focusWidget(), Qt::Key_E, Qt::ShiftModifier);
-    QVERIFY(impressora.espera(3));
+    QVERIFY(impressora.esperaTrabalhos(3));
     QTest::qWait(100);
     QCOMPARE(impressora.trabalhos.size(), 3);
     QVERIFY(impressora.trabalhos.at(2).contains("COMPROVANTE DE VENDA"));
@@ -76,7 +76,7 @@ void TestTfrmfimvenda::closesAfterDocument() {
     Tfrmfimvenda tela(*loja.ctx, FimDeVenda{.numero_cupom = VendaParcelada});
     QVERIFY(abre(tela));
     QTest::keyClick(tela.focusWidget(), Qt::Key_S);
-    QVERIFY(impressora.espera(1));
+    QVERIFY(impressora.esperaTrabalhos(1));
     QVERIFY(impressora.trabalhos.first().contains("CARNE DE PAGAMENTO"));
     QTRY_VERIFY(!tela.isVisible());
     QCOMPARE(tela.result(), int(QDialog::Accepted));
