@@ -30,15 +30,23 @@ Status linhaDePerda(TerminalContext& ctx, operations::OperationJournal& op, cons
         if (auto r = op.add(s); !r) return r;
 
     const QTime hora(agora.time().hour(), agora.time().minute(), agora.time().second());
-    return op.add({QStringLiteral("INSERT INTO perdas (data,hora,codigo,ref,descricao,un,marca,similar,qtde,custo,"
-                                  "venda,estoque,estoqueatual,funcion,motivo,dt_lcto) "
-                                  "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
-                   {agora.date(), hora, codigo, p.text(QStringLiteral("ref")), p.text(QStringLiteral("descricao")),
-                    p.text(QStringLiteral("un")), p.text(QStringLiteral("marca")),
-                    linha.text(QStringLiteral("numero")), QVariant::fromValue(qtde),
-                    QVariant::fromValue(p.decimal(QStringLiteral("custo"))),
-                    QVariant::fromValue(linha.decimal(QStringLiteral("valor"))), QVariant::fromValue(estoque),
-                    QVariant::fromValue(estoque - qtde), ctx.operador().quemfez, 0, agora.date()}});
+    return op.add(insercao(ctx.banco().dialect(), "perdas",
+                           {{"data", agora.date()},
+                            {"hora", hora},
+                            {"codigo", codigo},
+                            {"ref", p.text(QStringLiteral("ref"))},
+                            {"descricao", p.text(QStringLiteral("descricao"))},
+                            {"un", p.text(QStringLiteral("un"))},
+                            {"marca", p.text(QStringLiteral("marca"))},
+                            {"similar", linha.text(QStringLiteral("numero"))},
+                            {"qtde", QVariant::fromValue(qtde)},
+                            {"custo", QVariant::fromValue(p.decimal(QStringLiteral("custo")))},
+                            {"venda", QVariant::fromValue(linha.decimal(QStringLiteral("valor")))},
+                            {"estoque", QVariant::fromValue(estoque)},
+                            {"estoqueatual", QVariant::fromValue(estoque - qtde)},
+                            {"funcion", ctx.operador().quemfez},
+                            {"motivo", 0},
+                            {"dt_lcto", agora.date()}}));
 }
 
 } // namespace
@@ -76,7 +84,7 @@ bool lancaperdas(TerminalContext& ctx, const operations::RunOptions& opcoes) {
         return false;
     }
     operations::tellOperator(ctx, r.value().earlier);
-    return r.value().ran;
+    return vendaConsumida(r.value());
 }
 
 } // namespace quelvo::products

@@ -59,7 +59,7 @@ bool criapromocoes(TerminalContext& ctx, const PeriodoPromocao& periodo, const o
         return false;
     }
     operations::tellOperator(ctx, r.value().earlier);
-    return r.value().ran;
+    return vendaConsumida(r.value());
 }
 
 } // namespace quelvo::products

@@ -2,6 +2,8 @@
 
 #include "terminal/current_sale.h"
 
+#include <algorithm>
+
 namespace quelvo::products {
 
 bool vendaSemOS(TerminalContext& ctx) {
@@ -23,10 +25,28 @@ Result<QList<store::Row>> linhasDeProduto(store::Database& dblocal) {
                         {int(terminal::LinhaVenda)});
 }
 
+store::Statement insercao(const store::Dialect& dialeto, const char* tabela,
+                          std::initializer_list<std::pair<const char*, QVariant>> campos) {
+    QStringList nomes;
+    QVariantList valores;
+    for (const auto& [nome, valor] : campos) {
+        nomes << dialeto.id(nome);
+        valores << valor;
+    }
+    return {QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                .arg(dialeto.id(tabela), nomes.join(u','), QStringList(nomes.size(), QStringLiteral("?")).join(u',')),
+            valores};
+}
+
 QList<store::Statement> limpezaDaVenda() {
     return {{QStringLiteral("DELETE FROM venda"), {}},
             {QStringLiteral("DELETE FROM venda1"), {}},
             {QStringLiteral("DELETE FROM venda2"), {}}};
+}
+
+bool vendaConsumida(const operations::RunResult& r) {
+    if (r.ran) return true;
+    return std::any_of(r.earlier.cbegin(), r.earlier.cend(), [](const operations::PendingOutcome& p) { return p.stored; });
 }
 
 QString arquivoDaOperacao(const QString& prefixo, const QString& id) {

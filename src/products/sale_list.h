@@ -4,7 +4,11 @@
 #include "app/context.h"
 #include "app/operation_journal.h"
 #include "common/result.h"
+#include "store/dialect.h"
 #include "store/row.h"
+
+#include <initializer_list>
+#include <utility>
 
 #include <QList>
 
@@ -17,8 +21,17 @@ bool vendaSemOS(TerminalContext& ctx);
 // and returns are not goods on the shelf.
 Result<QList<store::Row>> linhasDeProduto(store::Database& dblocal);
 
+// "INSERT INTO tabela (...) VALUES (?...)" with the names as the store's engine wants them (some, as
+// `similar`, are reserved words there) and the values bound.
+store::Statement insercao(const store::Dialect& dialeto, const char* tabela,
+                          std::initializer_list<std::pair<const char*, QVariant>> campos);
+
 // Empties the current sale once the utility's work is in the store.
 QList<store::Statement> limpezaDaVenda();
+
+// Whether a run used the sale up: it ran now, or an interrupted one of its kind turned out stored (and
+// its cleanup emptied the sale it was made of).
+bool vendaConsumida(const operations::RunResult& r);
 
 // A journal's name for an operation without a number of its own: the prefix and its identifier.
 QString arquivoDaOperacao(const QString& prefixo, const QString& id);

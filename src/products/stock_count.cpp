@@ -36,26 +36,30 @@ QList<store::Statement> statementsDaContagem(TerminalContext& ctx, qint64 numero
     const QString marca = l.text(QStringLiteral("marca"));
     const QString similar = l.text(QStringLiteral("numero"));
 
+    const store::Dialect& d = ctx.banco().dialect();
     QList<store::Statement> out;
-    out << store::Statement{
-        QStringLiteral("INSERT INTO estoque (data,hora,coo,codigo,ref,descricao,obs,un,marca,linha,similar,estoque,"
-                       "contagem,entrada,saida,destino,custo,venda,status,atendente,vendedor) "
-                       "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
-        {data, hora, numero, c.codigo, ref, descricao, obs.left(100), un, marca,
-         l.text(QStringLiteral("linha")), similar, v(s), v(q), v(sobra), v(falta), q > s ? 1 : 0, v(custo),
-         v(venda), 0, ctx.operador().atendenteCodigo, vendedor}};
+    out << insercao(d, "estoque",
+                    {{"data", data},         {"hora", hora},          {"coo", numero},
+                     {"codigo", c.codigo},   {"ref", ref},            {"descricao", descricao},
+                     {"obs", obs.left(100)}, {"un", un},              {"marca", marca},
+                     {"linha", l.text(QStringLiteral("linha"))},      {"similar", similar},
+                     {"estoque", v(s)},      {"contagem", v(q)},      {"entrada", v(sobra)},
+                     {"saida", v(falta)},    {"destino", q > s ? 1 : 0}, {"custo", v(custo)},
+                     {"venda", v(venda)},    {"status", 0},           {"atendente", ctx.operador().atendenteCodigo},
+                     {"vendedor", vendedor}});
+    // The difference against the stock: a surplus comes back in, a shortfall is written off.
     if (q > s)
-        out << store::Statement{
-            QStringLiteral("INSERT INTO devolve (data,hora,codigo,ref,descricao,un,marca,similar,qtde,custo,venda,"
-                           "estoque,estoqueatual,cliente,funcion,motivo) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
-            {data, hora, c.codigo, ref, descricao, un, marca, similar, v(sobra), v(custo), v(venda), v(s), v(q), 1,
-             vendedor, 1}};
+        out << insercao(d, "devolve",
+                        {{"data", data}, {"hora", hora}, {"codigo", c.codigo}, {"ref", ref}, {"descricao", descricao},
+                         {"un", un}, {"marca", marca}, {"similar", similar}, {"qtde", v(sobra)}, {"custo", v(custo)},
+                         {"venda", v(venda)}, {"estoque", v(s)}, {"estoqueatual", v(q)}, {"cliente", 1},
+                         {"funcion", vendedor}, {"motivo", 1}});
     else if (q < s)
-        out << store::Statement{
-            QStringLiteral("INSERT INTO perdas (data,hora,codigo,ref,descricao,un,marca,similar,qtde,custo,venda,"
-                           "estoque,estoqueatual,funcion,motivo) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
-            {data, hora, c.codigo, ref, descricao, un, marca, similar, v(falta), v(custo), v(venda), v(s), v(q),
-             vendedor, 1}};
+        out << insercao(d, "perdas",
+                        {{"data", data}, {"hora", hora}, {"codigo", c.codigo}, {"ref", ref}, {"descricao", descricao},
+                         {"un", un}, {"marca", marca}, {"similar", similar}, {"qtde", v(falta)}, {"custo", v(custo)},
+                         {"venda", v(venda)}, {"estoque", v(s)}, {"estoqueatual", v(q)}, {"funcion", vendedor},
+                         {"motivo", 1}});
     if (ctx.path().boolean(QStringLiteral("ZV_Atualizar_Preco_Produtos_em_inventario")) && c.preco)
         out << store::Statement{QStringLiteral("UPDATE produtos SET venda=? WHERE codigo=?"), {v(*c.preco), c.codigo}};
     out << store::Statement{QStringLiteral("UPDATE produtos SET qtde=? WHERE codigo=?"), {v(q), c.codigo}};
@@ -150,7 +154,7 @@ bool inventario(TerminalContext& ctx, qint64 numero, const QString& obs, const o
         return false;
     }
     operations::tellOperator(ctx, r.value().earlier);
-    return r.value().ran;
+    return vendaConsumida(r.value());
 }
 
 } // namespace quelvo::products

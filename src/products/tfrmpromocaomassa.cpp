@@ -40,15 +40,15 @@ Tfrmpromocaomassa::Tfrmpromocaomassa(TerminalContext& ctx, QWidget* parent) : QD
     form->addRow(QStringLiteral("Data fim"), m_dtf);
     form->addRow(QStringLiteral("Hora fim"), m_hf);
 
-    auto* salvar = new QPushButton(QStringLiteral("&Salvar"), this);
-    salvar->setObjectName(QStringLiteral("btsalvar"));
+    auto* btsalvar = new QPushButton(QStringLiteral("&Salvar"), this);
+    btsalvar->setObjectName(QStringLiteral("btsalvar"));
     auto* voltar = botaoDeTecla(QStringLiteral("ESC - Voltar"), this);
     voltar->setObjectName(QStringLiteral("btvoltar"));
-    connect(salvar, &QPushButton::clicked, this, &Tfrmpromocaomassa::salvar);
+    connect(btsalvar, &QPushButton::clicked, this, &Tfrmpromocaomassa::salvar);
     connect(voltar, &QPushButton::clicked, this, &QDialog::reject);
 
     auto* botoes = new QHBoxLayout;
-    botoes->addWidget(salvar);
+    botoes->addWidget(btsalvar);
     botoes->addWidget(voltar);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel(QStringLiteral("Promoção de preços"), this));
