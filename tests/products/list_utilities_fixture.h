@@ -41,6 +41,10 @@ struct LojaDeTeste {
                                 "INSERT INTO acessos (codigo,acesso) VALUES (2,240)"})
             if (auto s = banco().execute(QString::fromLatin1(sql)); !s) return s.error();
         if (auto s = dblocal().execute(QStringLiteral("DELETE FROM venda")); !s) return s.error();
+        // The shop record holds the counters the count draws its number from.
+        if (banco().scalar(QStringLiteral("SELECT COUNT(*) FROM sistema")).value().toLongLong() == 0)
+            if (auto s = banco().execute(QStringLiteral("INSERT INTO sistema (movimento) VALUES (100)")); !s)
+                return s.error();
         ctx->operador().atendenteCodigo = 2;
         ctx->venda().Venda_Vendedor_Codigo = 4;
         return {};
