@@ -6,7 +6,11 @@
 #include "customers/register.h"
 #include "printing/text_printing.h"
 #include "printing/tfrmfimvenda.h"
+#include "products/losses.h"
+#include "products/stock_count.h"
 #include "products/tfrmfiscal.h"
+#include "products/tfrminventario.h"
+#include "products/tfrmpromocaomassa.h"
 #include "customers/tfrmaniversario.h"
 #include "customers/tfrmbuscacli.h"
 #include "terminal/repeat_sale.h"
@@ -23,6 +27,26 @@ ModulosDoTerminal::ModulosDoTerminal(QWidget* janela) : m_janela(janela) {
                                terminal::Tfrmlistadecompras lista(ctx, *this, m_janela);
                                lista.exec();
                                return Efeito::Feito;
+                           });
+    // The list utilities post the sale's lines instead of selling them: the sale is used up when done.
+    m_utilitarios.registra(products::ModuloUtilitario::Perdas,
+                           [](const products::EntradaUtilitario&, TerminalContext& ctx) {
+                               return products::lancaperdas(ctx) ? Efeito::VendaConsumida : Efeito::Nenhum;
+                           });
+    m_utilitarios.registra(products::ModuloUtilitario::Inventario,
+                           [this](const products::EntradaUtilitario&, TerminalContext& ctx) {
+                               const auto numero = products::abreinventario(ctx);
+                               if (!numero) return Efeito::Nenhum;
+                               products::Tfrminventario obs(m_janela);
+                               if (obs.exec() != QDialog::Accepted) return Efeito::Nenhum;
+                               return products::inventario(ctx, *numero, obs.observacoes()) ? Efeito::VendaConsumida
+                                                                                            : Efeito::Nenhum;
+                           });
+    m_utilitarios.registra(products::ModuloUtilitario::Promocoes,
+                           [this](const products::EntradaUtilitario&, TerminalContext& ctx) {
+                               products::Tfrmpromocaomassa promocao(ctx, m_janela);
+                               promocao.exec();
+                               return promocao.salvou() ? Efeito::VendaConsumida : Efeito::Nenhum;
                            });
 }
 

@@ -1,0 +1,65 @@
+#include "products/promotion.h"
+
+#include "products/sale_list.h"
+
+#include <QUuid>
+
+namespace quelvo::products {
+
+PeriodoPromocao periodoinicial(const QDate& hoje) {
+    return {hoje.addDays(1), QTime(0, 0), hoje.addDays(1), QTime(23, 59)};
+}
+
+QDate corrigedata(const QString& texto, const QDate& hoje) {
+    const QDate d = QDate::fromString(texto.trimmed(), QStringLiteral("dd/MM/yyyy"));
+    return d.isValid() ? d : hoje;
+}
+
+QTime corrigehora(const QString& texto, const QTime& padrao) {
+    const QTime t = QTime::fromString(texto.trimmed() + QStringLiteral(":00"), QStringLiteral("hh:mm:ss"));
+    return t.isValid() ? t : padrao;
+}
+
+bool criapromocoes(TerminalContext& ctx, const PeriodoPromocao& periodo, const operations::RunOptions& opcoes) {
+    if (!periodo.dti.isValid() || !periodo.dtf.isValid() ||
+        QDateTime(periodo.dtf, periodo.hf) < QDateTime(periodo.dti, periodo.hi)) {
+        ctx.dialogs().recusa(QStringLiteral("O fim da promoção é anterior ao início !"));
+        return false;
+    }
+    if (!ctx.dialogs().avisa(QStringLiteral("Os produtos selecionados serão enviados para promoção ?!"), Pergunta,
+                             QStringLiteral("* * *")))
+        return false;
+    auto linhas = linhasDeProduto(ctx.dblocal());
+    if (!linhas) {
+        ctx.dialogs().recusa(linhas.error());
+        return false;
+    }
+
+    operations::OperationIdentity id;
+    id.kind = operations::OperationKind::Promotion;
+    id.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    id.file = arquivoDaOperacao(QStringLiteral("ofertas_"), id.id);
+    id.description = QStringLiteral("Promoção em massa");
+    id.localCleanup = limpezaDaVenda();
+    operations::OperationJournal op(ctx, id, opcoes);
+    for (const store::Row& l : linhas.value()) {
+        const store::Statement s{
+            QStringLiteral("INSERT INTO ofertas (codigo,ref,venda,dti,hi,dtf,hf,ativo) VALUES (?,?,?,?,?,?,?,?)"),
+            {l.integer(QStringLiteral("codigo")), l.text(QStringLiteral("ref")),
+             QVariant::fromValue(l.decimal(QStringLiteral("valor"))), periodo.dti, periodo.hi, periodo.dtf,
+             periodo.hf, true}};
+        if (auto a = op.add(s); !a) {
+            ctx.dialogs().recusa(a.error());
+            return false;
+        }
+    }
+    auto r = op.run();
+    if (!r) {
+        ctx.dialogs().recusa(r.error());
+        return false;
+    }
+    operations::tellOperator(ctx, r.value().earlier);
+    return vendaConsumida(r.value());
+}
+
+} // namespace quelvo::products
