@@ -1,6 +1,7 @@
 // First activation of the terminal window, in the order the terminal needs it.
 #include "app/startup.h"
 
+#include "app/operation_journal.h"
 #include "cash/shifts.h"
 #include "closing/recording.h"
 #include "common/access.h"
@@ -70,6 +71,12 @@ Inicializacao primeiraativacao(TerminalContext& ctx, SingleInstance& instancia) 
         dialogs.recusa(pendente.error());
     else if (pendente.value())
         dialogs.avisa(closing::avisovendajagravada(pendente.value()->numero), Aviso, QStringLiteral("* * *"));
+    // Every other operation cut short the same way (a reversal, a stock count, a cash movement...):
+    // stored once or not at all, and the operator told which.
+    if (auto outras = operations::resolveEveryPending(ctx, {operations::OperationKind::Sale}); !outras)
+        dialogs.recusa(outras.error());
+    else
+        operations::tellOperator(ctx, outras.value());
 
     // NFC-e work left from the last days (gaps, contingency notes, notes without an answer), once the
     // counters are sound and an interrupted sale has its number.

@@ -2,6 +2,7 @@
 #include "closing/closing_session.h"
 
 #include "closing/closing_session_util.h"
+#include "closing/recording.h"
 #include "customers/register.h"
 
 namespace quelvo::closing {
@@ -78,6 +79,15 @@ Result<QList<LinhaPagamento>> SessaoFechamento::linhas() {
 Campo SessaoFechamento::ativa() {
     auto& t = m_tela;
     auto& v = m_ctx.venda();
+    // A payment that is not a sale, taken while the sale has items, would empty them unsold: refused
+    // before anything is typed or charged.
+    if (!m_entrou) {
+        if (auto s = permiteoperacao(m_ctx, m_tipo); !s) {
+            recusa(s.error());
+            m_saida = Saida::Desistiu;
+            return Campo::Mantem;
+        }
+    }
     if (auto s = m_ctx.reabrePath(); !s) falha(s.error());
     if (auto s = m_ctx.reabreSistema(); !s) falha(s.error());
 

@@ -225,6 +225,10 @@ Campo SessaoFechamento::confirma() {
     auto& t = m_tela;
     auto& v = m_ctx.venda();
 
+    if (auto s = permiteoperacao(m_ctx, m_tipo); !s) {
+        recusa(s.error());
+        return Campo::Mantem;
+    }
     if (!verificaestoque()) return Campo::Mantem;
 
     auto troco = ajustatroco(dblocal(), m_ctx.path().text(QStringLiteral("ZV_formatroco")), t.edtvltotal);

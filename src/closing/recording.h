@@ -28,9 +28,18 @@ struct OpcoesGravacao {
     std::function<void(EtapaGravacao)> etapa;
 };
 
-// Stores the operation completely or not at all: draws the numbers, keeps the recording's identifier
-// in the local store, builds and runs the journal in one transaction, then empties venda, venda1 and
-// venda2. A failure leaves the sale on the terminal to be confirmed again.
+// Whether an operation kind records the items on the terminal (a sale, a service order's closing). The
+// others record their settlement lines only, and must leave the items where they are.
+bool gravaitensdavenda(int tipo_operacao);
+// "Não é possível realizar esta operação !" for an operation that does not record the items while the
+// sale has some; asked before anything is charged.
+Status permiteoperacao(TerminalContext& ctx, int tipo_operacao);
+
+// Stores the operation completely or not at all, as one operation journal of the sale's kind: draws
+// the numbers, keeps the recording's identifier in the local store, builds and runs the journal in one
+// transaction, then empties venda1 and venda2, and venda when the operation recorded its items (an
+// operation that would not is refused while the sale has items). A failure leaves the sale on the
+// terminal to be confirmed again.
 // A recording left pending by an interrupted attempt is resolved first: when that attempt's sale is in
 // the store, nothing is recorded again and that sale comes back with `aviso` set for the cashier.
 Result<VendaGravada> fechacupom(TerminalContext& ctx, const DadosFechamento& dados,
@@ -40,7 +49,8 @@ Result<VendaGravada> fechacupom(TerminalContext& ctx, const DadosFechamento& dad
 // local sale tables are emptied and the sale is returned so the cashier can be told; when it is not,
 // the leftovers are discarded and the sale stays on the terminal to be confirmed again. Nothing when
 // no recording was pending.
-// Every recording stores its identifier (gravacoes, and cupom.gravacao for a sale). A journal that was
+// Every recording stores its identifier (gravacoes, and cupom.gravacao for a sale); the other kinds of
+// operation are settled the same way (operations::resolvePending). A journal that was
 // complete when the terminal stopped is run again under the same identifier: the identifier's key lets
 // at most one of the two attempts commit, so the sale keeps its number and its approved electronic
 // payments. A journal cut short never ran and is discarded.

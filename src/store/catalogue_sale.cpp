@@ -115,25 +115,31 @@ std::vector<TableDef> saleTables() {
                              {"imprimeadicional", Boolean},
                              {"imprimecarne", Boolean}}},
 
-        // The recording of the sale under way: written before its journal and removed together with the
-        // sale's lines once the sale is stored, so a terminal stopped halfway knows at its next start
-        // which recording to look for in the shared store. arquivo is the journal's name inside temp.
+        // Every multi-table operation under way (a sale, a reversal, a stock count...): written before its
+        // journal and removed once the operation is in the shared store (or known never to get there), so
+        // a terminal stopped halfway knows at its next start what to look for. tipo is the kind of
+        // operation, arquivo the journal's name inside temp, descricao what the operator is told, and
+        // limpeza the local statements (journal lines) that empty the operation's screen once it is stored.
         TableDef{.name = "gravacao",
                  .db = Db::Local,
                  .columns = {{"id", Text, 40},
+                             {"tipo", Integer},
                              {"numero", BigInt},
                              {"movimento", BigInt},
                              {"arquivo", Text, 40},
+                             {"descricao", Text, 80},
+                             {"limpeza", Memo},
                              {"criado", DateTime}},
                  .primaryKey = {"id"}},
 
-        // Every recording of a confirmed operation (sales and the operations that write no cupom row
-        // alike) stores its identifier here in its own transaction. The key lets a recording commit once:
-        // a terminal that finds its identifier knows the operation is stored, and a second run of the
-        // same journal fails instead of storing it twice.
+        // Every multi-table operation stores its identifier here in its own transaction (tipo: its kind,
+        // 0 for the closing screen's operations; tipo_operacao: the closing screen's kind of operation).
+        // The key lets an operation commit once: a terminal that finds its identifier knows the operation
+        // is stored, and a second run of the same journal fails instead of storing it twice.
         TableDef{.name = "gravacoes",
                  .db = Db::Shared,
                  .columns = {{"id", Text, 40},
+                             {"tipo", Integer},
                              {"numero", BigInt},
                              {"movimento", BigInt},
                              {"tipo_operacao", Integer},

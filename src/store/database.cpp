@@ -142,6 +142,27 @@ Status Database::execute(const QString& sql, const QVariantList& values) {
     return {};
 }
 
+Status Database::execute(const Statement& s) {
+    if (!s.guard)
+        return execute(s.sql, s.values);
+    if (!m_inTransaction) {
+        Transaction tx(*this);
+        if (!tx.status().ok())
+            return tx.status();
+        if (auto st = execute(s); !st)
+            return st;
+        return tx.commit();
+    }
+    auto q = exec(s.sql, s.values);
+    if (!q)
+        return fail(q.error());
+    const int changed = q.value().numRowsAffected();
+    q.value().finish();
+    if (changed != s.guard->rows)
+        return fail(s.guard->message);
+    return {};
+}
+
 Result<QVariant> Database::scalar(const QString& sql, const QVariantList& values) {
     auto q = exec(sql, values);
     if (!q)

@@ -12,6 +12,7 @@
 #include <QVariantList>
 
 #include <memory>
+#include <optional>
 
 namespace quelvo::store {
 
@@ -24,11 +25,27 @@ struct ServerSettings {
     QString password;  // never logged or shown
 };
 
+// How many rows a statement must change, and what the operator is told when it changes any other
+// number. A claim on something another terminal could take at the same moment (an open title, a
+// pre-sale, a service order) is an UPDATE guarded to one row: of two terminals, one changes the row
+// and the other changes none and gets the message.
+struct RowGuard {
+    int rows = 1;
+    QString message;
+    bool operator==(const RowGuard&) const = default;
+};
+
 // One statement with its bound values; the form in which journals carry statements.
 struct Statement {
     QString sql;
     QVariantList values;
+    std::optional<RowGuard> guard = {};
     bool operator==(const Statement&) const = default;
+
+    // A statement that fails with `message` unless it changes exactly `rows` rows.
+    static Statement guarded(QString sql, QVariantList values, QString message, int rows = 1) {
+        return Statement{std::move(sql), std::move(values), RowGuard{rows, std::move(message)}};
+    }
 };
 
 class Database {
@@ -53,7 +70,10 @@ public:
     // SQL text runs again on this database.
     Result<QSqlQuery> exec(const QString& sql, const QVariantList& values = {});
     Status execute(const QString& sql, const QVariantList& values = {});
-    Status execute(const Statement& s) { return execute(s.sql, s.values); }
+    // A guarded statement that changes another number of rows fails with the guard's message: inside a
+    // transaction the caller's guard then rolls everything back; outside one it runs in a transaction
+    // of its own, so nothing of it stays.
+    Status execute(const Statement& s);
     // The first column of the first row, or an invalid QVariant when no row came back.
     Result<QVariant> scalar(const QString& sql, const QVariantList& values = {});
     Result<Row> firstRow(const QString& sql, const QVariantList& values = {});

@@ -111,6 +111,10 @@ QByteArray Journal::encode(const Statement& s) {
     a.append(s.sql);
     for (const QVariant& v : s.values)
         a.append(encodeValue(v));
+    // The guard goes last, as an object of two members: a value is never written that way, and a line
+    // without it (every line of an older journal) reads as an unguarded statement.
+    if (s.guard)
+        a.append(QJsonObject{{QStringLiteral("rows"), s.guard->rows}, {QStringLiteral("message"), s.guard->message}});
     return QJsonDocument(a).toJson(QJsonDocument::Compact);
 }
 
@@ -123,7 +127,16 @@ Result<Statement> Journal::decode(const QByteArray& line) {
     const QJsonArray a = doc.array();
     Statement s;
     s.sql = a.at(0).toString();
-    for (qsizetype i = 1; i < a.size(); ++i) {
+    qsizetype last = a.size();
+    if (last > 1 && a.at(last - 1).isObject() && a.at(last - 1).toObject().contains(QStringLiteral("rows"))) {
+        const QJsonObject g = a.at(last - 1).toObject();
+        if (g.size() != 2 || !g.value(QStringLiteral("rows")).isDouble() ||
+            !g.value(QStringLiteral("message")).isString())
+            return fail(QStringLiteral("linha inválida no diário"));
+        s.guard = RowGuard{g.value(QStringLiteral("rows")).toInt(), g.value(QStringLiteral("message")).toString()};
+        --last;
+    }
+    for (qsizetype i = 1; i < last; ++i) {
         auto v = decodeValue(a.at(i));
         if (!v)
             return fail(v.error());

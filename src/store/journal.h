@@ -12,8 +12,9 @@
 namespace quelvo::store {
 
 // A journal file holds a header line with the recording's identifier, then one statement per line
-// (its SQL text with "?" placeholders and its bound values, as JSON), and, once every statement is in,
-// an end line with their count. Texts of any content survive.
+// (its SQL text with "?" placeholders, its bound values and, for a guarded statement, its row guard,
+// as JSON), and, once every statement is in, an end line with their count. Texts of any content survive.
+// A guarded statement that changes another number of rows fails the whole journal with its message.
 class Journal {
 public:
     // Points inside execute() at which a caller may look on (the crash tests stop the process there).

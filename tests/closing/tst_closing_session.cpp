@@ -52,6 +52,8 @@ private slots:
     void autoFinish();
     void discountThenCardCharge();
     void surchargeGoesIntoTheItems();
+    void paymentRefusedWhileItemsOnScreen_data();
+    void paymentRefusedWhileItemsOnScreen();
 
 private:
     std::unique_ptr<LojaFechamento> loja();
@@ -476,6 +478,40 @@ void TestClosingSession::surchargeGoesIntoTheItems() {
     QCOMPARE(linha.value().decimal(QStringLiteral("liquido")), dec("105"));
     QCOMPARE(linha.value().decimal(QStringLiteral("bruto")), dec("105"));
     QCOMPARE(l->contaLocal(QStringLiteral("SELECT COUNT(*) FROM venda WHERE codigo=2 AND liquido=20")), 1);
+}
+
+
+void TestClosingSession::paymentRefusedWhileItemsOnScreen_data() {
+    QTest::addColumn<int>("tipo");
+    QTest::addColumn<bool>("itens");
+    QTest::addColumn<bool>("recusa");
+    QTest::newRow("advance with items") << int(OperacaoAdiantamentoOS) << true << true;
+    QTest::newRow("title settled with items") << int(OperacaoUmTituloQuitacao) << true << true;
+    QTest::newRow("payment on account with items") << int(OperacaoPagamentoPorConta) << true << true;
+    QTest::newRow("receipt of titles with items") << int(OperacaoTitulos) << true << true;
+    QTest::newRow("advance, no items") << int(OperacaoAdiantamentoOS) << false << false;
+    QTest::newRow("order closing with items") << int(OperacaoFechamentoOS) << true << false;
+}
+
+// A payment that would not record the items on the screen is refused as the screen opens, before any
+// amount is typed or charged; the items stay.
+void TestClosingSession::paymentRefusedWhileItemsOnScreen() {
+    QFETCH(int, tipo);
+    QFETCH(bool, itens);
+    QFETCH(bool, recusa);
+    auto l = loja();
+    QVERIFY(l);
+    if (itens) QVERIFY(l->vende(1, 2));
+    ScriptedClosingDialogs d;
+    terminal::PassagemFechamento p = l->passagem();
+    p.tipo_operacao = tipo;
+    p.valor_operacao = dec("30.00");
+    auto s = abre(*l, d, p);
+    QCOMPARE(s->saida(), recusa ? Saida::Desistiu : Saida::Aberta);
+    const QString mensagem = QStringLiteral("Não é possível realizar esta operação ! | * * *");
+    QCOMPARE(l->dialogs.mensagens.contains(mensagem), recusa);
+    QCOMPARE(l->contaLocal(QStringLiteral("SELECT COUNT(*) FROM venda")), itens ? 1 : 0);
+    QCOMPARE(l->pagamentos.cobrancas, 0);
 }
 
 QTEST_GUILESS_MAIN(TestClosingSession)

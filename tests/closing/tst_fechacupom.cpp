@@ -57,6 +57,8 @@ private slots:
     void gravaUmaVez();
     void falhaNoComandoK_data();
     void falhaNoComandoK();
+    void esvaziaOQueGravou_data();
+    void esvaziaOQueGravou();
 };
 
 void TestFechacupom::gravaUmaVez_data() {
@@ -221,6 +223,54 @@ void TestFechacupom::falhaNoComandoK() {
     QCOMPARE(outra->numero, numeroAntes + 2);
     QCOMPARE(retrato(banco).cupom, antes.cupom + 1);
     QCOMPARE(retrato(banco).gravacoes, antes.gravacoes + 1);
+}
+
+void TestFechacupom::esvaziaOQueGravou_data() {
+    QTest::addColumn<int>("tipo");
+    QTest::addColumn<bool>("itens");
+    QTest::addColumn<bool>("grava");
+    QTest::newRow("sale") << int(OperacaoVenda) << true << true;
+    QTest::newRow("order closing") << int(OperacaoFechamentoOS) << true << true;
+    QTest::newRow("advance with items") << int(OperacaoAdiantamentoOS) << true << false;
+    QTest::newRow("receipt of titles with items") << int(OperacaoTitulos) << true << false;
+    QTest::newRow("agreement payment with items") << int(OperacaoConvenioAbatimento) << true << false;
+    QTest::newRow("advance") << int(OperacaoAdiantamentoOS) << false << true;
+    QTest::newRow("receipt of titles") << int(OperacaoTitulos) << false << true;
+}
+
+// Every operation empties its settlement lines once stored, and the items only when it recorded them;
+// one that would not record them is refused while there are items, and nothing of it is stored.
+void TestFechacupom::esvaziaOQueGravou() {
+    QFETCH(int, tipo);
+    QFETCH(bool, itens);
+    QFETCH(bool, grava);
+    Loja loja;
+    QString why;
+    QVERIFY2(loja.prepara(QStringLiteral("sqlite"), Produtos, &why), qPrintable(why));
+    auto caixa = loja.caixa(QStringLiteral("caixa-01"), &why);
+    QVERIFY2(caixa, qPrintable(why));
+    TerminalContext& ctx = *caixa->ctx;
+    QVERIFY(poeVenda(ctx, produtos(), 3).ok());
+    QVERIFY(run(ctx.dblocal(), QStringLiteral("INSERT INTO venda2 (venc,valor,forma) VALUES (?,?,?)"),
+                {ctx.clock().today(), QVariant::fromValue(Decimal(1)), QStringLiteral("CREDIARIO")})
+                .ok());
+    DadosFechamento dados = dadosDaVenda(ctx);
+    dados.tipo_operacao = tipo;
+    if (!itens) QVERIFY(run(ctx.dblocal(), QStringLiteral("DELETE FROM venda")).ok());
+    const qint64 linhas = conta(ctx.dblocal(), QStringLiteral("SELECT COUNT(*) FROM venda"));
+    const Retrato antes = retrato(ctx.banco());
+
+    auto v = fechacupom(ctx, dados);
+    QCOMPARE(v.ok(), grava);
+    QCOMPARE(retrato(ctx.banco()).gravacoes, antes.gravacoes + (grava ? 1 : 0));
+    if (!grava) {
+        QCOMPARE(v.error(), QStringLiteral("Não é possível realizar esta operação !"));
+        QCOMPARE(retrato(ctx.banco()), antes);
+    }
+    QCOMPARE(conta(ctx.dblocal(), QStringLiteral("SELECT COUNT(*) FROM venda")), grava ? 0 : linhas);
+    QCOMPARE(conta(ctx.dblocal(), QStringLiteral("SELECT COUNT(*) FROM venda1")), grava ? 0 : 3);
+    QCOMPARE(conta(ctx.dblocal(), QStringLiteral("SELECT COUNT(*) FROM venda2")), grava ? 0 : 1);
+    QCOMPARE(conta(ctx.dblocal(), QStringLiteral("SELECT COUNT(*) FROM gravacao")), 0);
 }
 
 QTEST_GUILESS_MAIN(TestFechacupom)

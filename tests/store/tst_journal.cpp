@@ -6,6 +6,9 @@
 #include <QFile>
 #include <QTest>
 
+#include <latch>
+#include <thread>
+
 using namespace quelvo;
 using namespace quelvo::store;
 
@@ -20,6 +23,11 @@ private slots:
     void failingStatementLeavesNothing();
     void journalNamesStayInTemp_data();
     void journalNamesStayInTemp();
+    void guardSurvivesTheFile();
+    void guardedImmediateStatement_data() { engines(); }
+    void guardedImmediateStatement();
+    void twoTerminalsRaceForOneRow_data() { engines(); }
+    void twoTerminalsRaceForOneRow();
 
 private:
     static void engines() {
@@ -135,6 +143,90 @@ void TestJournal::journalNamesStayInTemp() {
     QCOMPARE(p.ok(), accepted);
     if (accepted)
         QCOMPARE(p.value(), m_dir.filePath(QStringLiteral("temp/") + name));
+}
+
+void TestJournal::guardSurvivesTheFile() {
+    const Statement guarded = Statement::guarded(QStringLiteral("UPDATE cr SET baixado=? WHERE nro=? AND baixado=?"),
+                                                 {true, 7, false}, Nasty, 1);
+    auto back = Journal::decode(Journal::encode(guarded));
+    QVERIFY2(back.ok(), qPrintable(back.error()));
+    QVERIFY(back.value() == guarded);
+    // A line written before statements had guards reads as an unguarded statement.
+    auto old = Journal::decode(R"(["UPDATE x SET a=?",{"i":"3"},"t"])");
+    QVERIFY(old.ok());
+    QVERIFY(!old.value().guard);
+    QCOMPARE(old.value().values.size(), 2);
+    QVERIFY(!Journal::decode(R"(["UPDATE x SET a=?",{"rows":"um","message":"m"}])").ok());
+}
+
+void TestJournal::guardedImmediateStatement() {
+    QFETCH(QString, engine);
+    auto db = open(engine);
+    QUELVO_REQUIRE_DB(db, QStringLiteral("no %1 store").arg(engine));
+    for (int c : {1, 2})
+        QVERIFY(db->execute(QStringLiteral("INSERT INTO grupos (codigo,descricao) VALUES (?,?)"), {c, QStringLiteral("A")}));
+    const QString sql = QStringLiteral("UPDATE grupos SET descricao=? WHERE descricao=?");
+    // Two rows where one was expected: refused, and neither row changed.
+    auto s = db->execute(Statement::guarded(sql, {QStringLiteral("B"), QStringLiteral("A")}, QStringLiteral("Já alterado !")));
+    QCOMPARE(s.ok(), false);
+    QCOMPARE(s.error(), QStringLiteral("Já alterado !"));
+    QCOMPARE(db->scalar(QStringLiteral("SELECT COUNT(*) FROM grupos WHERE descricao='A'")).value().toInt(), 2);
+    QVERIFY(!db->inTransaction());
+    QVERIFY(db->execute(Statement::guarded(sql, {QStringLiteral("B"), QStringLiteral("A")}, QString(), 2)));
+    QCOMPARE(db->scalar(QStringLiteral("SELECT COUNT(*) FROM grupos WHERE descricao='B'")).value().toInt(), 2);
+}
+
+// Two terminals, each on its own connection and thread, claim the same row in a journal that also
+// writes a row of its own. The first to reach the row holds it until its commit; the other then finds
+// the row taken, changes nothing at all, and gets the message.
+void TestJournal::twoTerminalsRaceForOneRow() {
+    QFETCH(QString, engine);
+    auto db = open(engine);
+    QUELVO_REQUIRE_DB(db, QStringLiteral("no %1 store").arg(engine));
+    QVERIFY(db->execute(QStringLiteral("CREATE TABLE disputa (id INTEGER PRIMARY KEY, dono VARCHAR(20))")));
+    QVERIFY(db->execute(QStringLiteral("INSERT INTO disputa (id,dono) VALUES (1,NULL)")));
+    const QString taken = QStringLiteral("Título já baixado por outro terminal !");
+
+    struct Terminal {
+        QString name;
+        Status result;
+    };
+    Terminal terminals[2] = {{QStringLiteral("caixa-01"), {}}, {QStringLiteral("caixa-02"), {}}};
+    std::latch start(2);
+    auto work = [&](Terminal& t, int code) {
+        auto own = engine == u"pg" ? Database::openPostgres(m_pg->settings(), test::connectionName(t.name))
+                                   : Database::openSqlite(db->description(), test::connectionName(t.name));
+        if (!own) {
+            t.result = fail(own.error());
+            start.count_down();
+            return;
+        }
+        Journal j(m_dir.filePath(QStringLiteral("disputa-%1-%2.txt").arg(engine, t.name)), t.name);
+        j.add(QStringLiteral("INSERT INTO grupos (codigo,descricao) VALUES (?,?)"), {code, t.name});
+        j.add(Statement::guarded(QStringLiteral("UPDATE disputa SET dono=? WHERE id=? AND dono IS NULL"),
+                                 {t.name, 1}, taken));
+        Journal::ExecuteOptions o;
+        // The winner holds the row long enough for the other to be waiting on it.
+        o.checkpoint = [](Journal::Point p) {
+            if (p == Journal::Point::BeforeCommit)
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        };
+        start.arrive_and_wait();
+        t.result = j.execute(*own.value(), o);
+    };
+    std::thread a(work, std::ref(terminals[0]), 11);
+    std::thread b(work, std::ref(terminals[1]), 12);
+    a.join();
+    b.join();
+
+    const int winners = int(terminals[0].result.ok()) + int(terminals[1].result.ok());
+    QCOMPARE(winners, 1);
+    const Terminal& winner = terminals[0].result.ok() ? terminals[0] : terminals[1];
+    const Terminal& loser = terminals[0].result.ok() ? terminals[1] : terminals[0];
+    QCOMPARE(loser.result.error(), taken);
+    QCOMPARE(db->scalar(QStringLiteral("SELECT dono FROM disputa WHERE id=1")).value().toString(), winner.name);
+    QCOMPARE(db->scalar(QStringLiteral("SELECT descricao FROM grupos")).value().toString(), winner.name);
+    QCOMPARE(db->scalar(QStringLiteral("SELECT COUNT(*) FROM grupos")).value().toInt(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestJournal)
