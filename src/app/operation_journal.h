@@ -76,6 +76,7 @@ struct PendingOutcome {
     // done; otherwise it never reached the store, its journal was discarded and its screen's tables kept.
     bool stored = false;
     store::Row record; // the shared record (gravacoes) when stored
+    QString why;       // when its complete journal was run again and refused (a row claimed meanwhile)
     // What the operator is told.
     QString message() const;
 };

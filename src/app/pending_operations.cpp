@@ -56,19 +56,21 @@ Result<PendingOutcome> resolveOne(TerminalContext& ctx, const Pending& p) {
     // connection: running it again under the same identifier is safe either way, since the key of
     // gravacoes lets only one of the two commit. A journal cut short never ran and is discarded.
     const QString file = detail::journalFile(ctx, p.file);
+    QString why;
     if (!file.isEmpty() && QFile::exists(file)) {
         if (auto j = store::Journal::load(file); j && j->complete() && j->recordingId() == p.id) {
             const Status ran = detail::runJournal(banco, j.value(), {});
             auto after = detail::recordOf(banco, p.id);
             if (!after) return fail(cannotAsk(p, after.error()));
             if (after.value()) return stored(ctx, p, *after.value());
-            ctx.registralog(QStringLiteral("GRAVAÇÃO INTERROMPIDA NÃO PÔDE SER REFEITA: %1: %2")
-                                .arg(p.description, ran.ok() ? QString() : ran.error()));
+            if (!ran.ok()) why = ran.error();
+            ctx.registralog(
+                QStringLiteral("GRAVAÇÃO INTERROMPIDA NÃO PÔDE SER REFEITA: %1: %2").arg(p.description, why));
         }
     }
     if (auto s = detail::discardLocal(ctx, p.id, p.file); !s) return fail(s.error());
     ctx.registralog(QStringLiteral("GRAVAÇÃO INTERROMPIDA DESCARTADA: %1").arg(p.description));
-    return PendingOutcome{p.id, p.kind, p.numero, p.movimento, p.description, false, {}};
+    return PendingOutcome{p.id, p.kind, p.numero, p.movimento, p.description, false, {}, why};
 }
 
 Result<QList<PendingOutcome>> resolveAll(TerminalContext& ctx, const QList<Pending>& pending) {
@@ -84,9 +86,12 @@ Result<QList<PendingOutcome>> resolveAll(TerminalContext& ctx, const QList<Pendi
 } // namespace
 
 QString PendingOutcome::message() const {
-    return stored ? QStringLiteral("%1: operação interrompida já gravada.").arg(description)
-                  : QStringLiteral("%1: operação interrompida não foi gravada. Refaça a operação.")
-                        .arg(description);
+    if (stored) return QStringLiteral("%1: operação interrompida já gravada.").arg(description);
+    if (why.isEmpty())
+        return QStringLiteral("%1: operação interrompida não foi gravada. Refaça a operação.")
+            .arg(description);
+    return QStringLiteral("%1: operação interrompida não foi gravada (%2). Refaça a operação.")
+        .arg(description, why);
 }
 
 Result<QList<PendingOutcome>> resolvePending(TerminalContext& ctx, OperationKind kind) {

@@ -19,7 +19,7 @@ enum class EtapaGravacao {
     RoteiroCompleto, // the journal complete; the shared store not yet touched
     AntesDoCommit,   // every statement ran inside the transaction, not yet committed
     Commit,          // committed; the journal file still there
-    Gravada,         // the journal file removed; the sale's lines still on the terminal
+    Gravada,         // found in the store; the journal file and the sale's lines still on the terminal
     Concluida,       // the sale's lines emptied and the identifier dropped
 };
 

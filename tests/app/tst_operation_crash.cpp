@@ -59,6 +59,8 @@ class TestOperationCrash : public QObject {
 private slots:
     void killedAndRestarted_data();
     void killedAndRestarted();
+    void claimTakenMeanwhile_data();
+    void claimTakenMeanwhile();
 
 private:
     Loja* loja(const QString& engine, QString* why) {
@@ -183,6 +185,63 @@ void TestOperationCrash::killedAndRestarted() {
     QCOMPARE(conta(ctx.dblocal(), QStringLiteral("SELECT COUNT(*) FROM venda")), 2);
     QCOMPARE(conta(ctx.dblocal(), QStringLiteral("SELECT COUNT(*) FROM gravacao")), 0);
     QVERIFY2(diarios(pasta).isEmpty(), qPrintable(diarios(pasta).join(u' ')));
+}
+
+void TestOperationCrash::claimTakenMeanwhile_data() {
+    QTest::addColumn<QString>("engine");
+    QTest::newRow("sqlite") << QStringLiteral("sqlite");
+    QTest::newRow("pg") << QStringLiteral("pg");
+}
+
+// A complete journal that never ran claims a row which another terminal takes before this one starts
+// again: run again, its claim changes nothing, so nothing of it is stored and the operator is told why.
+void TestOperationCrash::claimTakenMeanwhile() {
+    QFETCH(QString, engine);
+    QString why;
+    Loja* l = loja(engine, &why);
+    QUELVO_REQUIRE_DB(l, why);
+    const QString pasta = l->pasta(Terminal);
+    const qint64 numero = ++m_numero;
+    const QString taken = QStringLiteral("Ordem de serviço já fechada por outro terminal !");
+    Decimal antes;
+    {
+        auto c = Loja::abre(pasta, &why);
+        QVERIFY2(c, qPrintable(why));
+        store::Database& b = c->ctx->banco();
+        QVERIFY(b.execute(
+            QStringLiteral("CREATE TABLE IF NOT EXISTS disputa (id INTEGER PRIMARY KEY, dono VARCHAR(20))")));
+        QVERIFY(b.execute(QStringLiteral("INSERT INTO disputa (id,dono) VALUES (?,NULL)"), {numero}));
+        QVERIFY(preparaContagem(c->ctx->dblocal()).ok());
+        antes = estoque(b);
+        OperationJournal op(*c->ctx, contagem(numero));
+        QVERIFY(op.keepPending().ok());
+        ajusta(op);
+        QVERIFY(op.add(store::Statement::guarded(
+                           QStringLiteral("UPDATE disputa SET dono=? WHERE id=? AND dono IS NULL"),
+                           {Terminal, numero}, taken))
+                    .ok());
+        QVERIFY(op.finish().ok());
+        // The terminal stops here; another one takes the row.
+        QVERIFY(b.execute(QStringLiteral("UPDATE disputa SET dono='caixa-02' WHERE id=?"), {numero}));
+    }
+
+    auto c = Loja::abre(pasta, &why);
+    QVERIFY2(c, qPrintable(why));
+    auto r = resolvePending(*c->ctx, OperationKind::StockCount);
+    QVERIFY2(r.ok(), qPrintable(r.error()));
+    QCOMPARE(r->size(), 1);
+    QVERIFY(!r->first().stored);
+    QCOMPARE(r->first().why, taken);
+    QVERIFY(r->first().message().contains(taken));
+    QCOMPARE(estoque(c->ctx->banco()), antes);
+    QCOMPARE(c->ctx->banco()
+                 .scalar(QStringLiteral("SELECT dono FROM disputa WHERE id=?"), {numero})
+                 .value()
+                 .toString(),
+             QStringLiteral("caixa-02"));
+    QCOMPARE(conta(c->ctx->dblocal(), QStringLiteral("SELECT COUNT(*) FROM contagem")), Produtos);
+    QCOMPARE(conta(c->ctx->dblocal(), QStringLiteral("SELECT COUNT(*) FROM gravacao")), 0);
+    QVERIFY(diarios(pasta).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestOperationCrash)
