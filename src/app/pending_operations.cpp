@@ -43,7 +43,7 @@ Result<PendingOutcome> stored(TerminalContext& ctx, const Pending& p, store::Row
     if (auto s = detail::concludeLocal(ctx, p.id, cleanup.value()); !s) return fail(s.error());
     detail::removeJournal(ctx, p.file);
     ctx.registralog(QStringLiteral("GRAVAÇÃO INTERROMPIDA CONCLUÍDA: %1").arg(p.description));
-    return PendingOutcome{p.id, p.kind, p.numero, p.movimento, p.description, true, std::move(record)};
+    return PendingOutcome{p.id, p.kind, p.numero, p.movimento, p.description, true, std::move(record), {}};
 }
 
 Result<PendingOutcome> resolveOne(TerminalContext& ctx, const Pending& p) {
