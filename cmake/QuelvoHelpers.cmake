@@ -26,9 +26,12 @@ endfunction()
 function(quelvo_add_test name)
   cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LINKS;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
-  # Every test program links Qt Widgets, so QtTest sees the same configuration in all of them and they
-  # can share one precompiled header.
-  target_link_libraries(${name} PRIVATE Qt6::Test Qt6::Widgets ${ARG_LINKS})
+  target_link_libraries(${name} PRIVATE Qt6::Test ${ARG_LINKS})
+  if(QUELVO_PCH)
+    # Every test program links Qt Widgets, so QtTest sees the same configuration in all of them and
+    # they can share one precompiled header.
+    target_link_libraries(${name} PRIVATE Qt6::Widgets)
+  endif()
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   quelvo_apply_conventions(${name})
   quelvo_use_pch(${name} test)
