@@ -78,13 +78,7 @@ bool lancaperdas(TerminalContext& ctx, const operations::RunOptions& opcoes) {
             return false;
         }
     }
-    auto r = op.run();
-    if (!r) {
-        ctx.dialogs().recusa(r.error());
-        return false;
-    }
-    operations::tellOperator(ctx, r.value().earlier);
-    return vendaConsumida(r.value());
+    return executaEConsome(ctx, op);
 }
 
 } // namespace quelvo::products

@@ -53,13 +53,7 @@ bool criapromocoes(TerminalContext& ctx, const PeriodoPromocao& periodo, const o
             return false;
         }
     }
-    auto r = op.run();
-    if (!r) {
-        ctx.dialogs().recusa(r.error());
-        return false;
-    }
-    operations::tellOperator(ctx, r.value().earlier);
-    return vendaConsumida(r.value());
+    return executaEConsome(ctx, op);
 }
 
 } // namespace quelvo::products

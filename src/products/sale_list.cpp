@@ -44,6 +44,16 @@ QList<store::Statement> limpezaDaVenda() {
             {QStringLiteral("DELETE FROM venda2"), {}}};
 }
 
+bool executaEConsome(TerminalContext& ctx, operations::OperationJournal& op) {
+    auto r = op.run();
+    if (!r) {
+        ctx.dialogs().recusa(r.error());
+        return false;
+    }
+    operations::tellOperator(ctx, r.value().earlier);
+    return vendaConsumida(r.value());
+}
+
 bool vendaConsumida(const operations::RunResult& r) {
     if (r.ran) return true;
     return std::any_of(r.earlier.cbegin(), r.earlier.cend(), [](const operations::PendingOutcome& p) { return p.stored; });

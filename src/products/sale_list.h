@@ -36,4 +36,8 @@ bool vendaConsumida(const operations::RunResult& r);
 // A journal's name for an operation without a number of its own: the prefix and its identifier.
 QString arquivoDaOperacao(const QString& prefixo, const QString& id);
 
+// Runs the utility's journal: a failure is shown and nothing is stored; earlier interrupted ones of its kind
+// are told to the operator. Whether the sale was used up.
+bool executaEConsome(TerminalContext& ctx, operations::OperationJournal& op);
+
 } // namespace quelvo::products

@@ -148,13 +148,7 @@ bool inventario(TerminalContext& ctx, qint64 numero, const QString& obs, const o
         }
         return true;
     }
-    auto r = op.run();
-    if (!r) {
-        ctx.dialogs().recusa(r.error());
-        return false;
-    }
-    operations::tellOperator(ctx, r.value().earlier);
-    return vendaConsumida(r.value());
+    return executaEConsome(ctx, op);
 }
 
 } // namespace quelvo::products
