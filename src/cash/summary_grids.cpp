@@ -6,6 +6,7 @@
 #include "common/formats.h"
 #include "common/tfrmcomum.h"
 
+#include <QColor>
 #include <QHash>
 #include <QHeaderView>
 #include <QLineEdit>

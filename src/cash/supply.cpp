@@ -11,6 +11,8 @@
 #include <QRegularExpression>
 #include <QUuid>
 
+#include <functional>
+
 namespace quelvo::cash {
 
 namespace {
@@ -176,7 +178,7 @@ std::optional<Decimal> valoroperacao(QStringView texto) {
     auto v = Decimal::parse(t);
     if (!v) return std::nullopt;
     const Decimal r = v->rounded(2, RoundingMode::HalfEven);
-    if (r > Decimal(ValorMaximo) + Decimal::parse(u"0.99").value()) return std::nullopt;
+    if (r > Decimal::fromInt(ValorMaximo) + Decimal::parse(u"0.99").value()) return std::nullopt;
     return r;
 }
 

@@ -217,7 +217,7 @@ void Tfrmresumo::recalcula() {
     titulo(QStringLiteral("Calculando valor dos cancelamentos..."), true);
     m_edtvlcancelamentos->setText(dinheiro(k.valorCupons));
     // The item count is shown in the money format, as the shop has always read it.
-    m_edtcancelamentos_zirivo->setText(dinheiro(Decimal(k.itens)));
+    m_edtcancelamentos_zirivo->setText(dinheiro(Decimal::fromInt(k.itens)));
     m_edtvlcancelamentos_zirivo->setText(dinheiro(k.valorItens));
     mostraRemovidos();
 
