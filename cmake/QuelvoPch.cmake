@@ -28,7 +28,7 @@ function(quelvo_pch_host family)
   add_library(${host} STATIC ${src})
   quelvo_apply_conventions(${host})
   # A precompiled header is refused where a macro it was made with is missing, so the host defines only
-  # what every target of its family defines (QtCore's, and for test programs QtTest's and Widgets').
+  # what every target of its family defines (QtCore's, and for test programs QtTest's, Widgets' and Network's).
   # The other modules' headers are found through their folders alone.
   set(headers ${QUELVO_PCH_CORE})
   set(folders Qt6::Sql)
@@ -38,7 +38,7 @@ function(quelvo_pch_host family)
     list(APPEND folders Qt6::Gui Qt6::Widgets)
   elseif(family STREQUAL "test")
     list(APPEND headers ${QUELVO_PCH_UI} ${QUELVO_PCH_TEST})
-    target_link_libraries(${host} PUBLIC Qt6::Widgets Qt6::Test)
+    target_link_libraries(${host} PUBLIC Qt6::Widgets Qt6::Network Qt6::Test)
   endif()
   foreach(f ${folders})
     target_include_directories(${host} SYSTEM PRIVATE $<TARGET_PROPERTY:${f},INTERFACE_INCLUDE_DIRECTORIES>)

@@ -161,8 +161,21 @@ Tfrmresumo::Tfrmresumo(TerminalContext& ctx, Acoes acoes, QWidget* parent)
 bool Tfrmresumo::event(QEvent* e) {
     // Everything is worked out again whenever the window comes back (after the recorded-sale browser,
     // a notice, another program).
-    if (e->type() == QEvent::WindowActivate && !m_ocupado && !m_encerrou) recalcula();
+    if (e->type() == QEvent::WindowActivate && !m_ocupado && !m_encerrou) {
+        if (m_recemMostrado)
+            m_recemMostrado = false;
+        else
+            recalcula();
+    }
     return QDialog::event(e);
+}
+
+void Tfrmresumo::showEvent(QShowEvent* e) {
+    QDialog::showEvent(e);
+    if (!m_ocupado && !m_encerrou) {
+        recalcula();
+        m_recemMostrado = true;
+    }
 }
 
 void Tfrmresumo::titulo(const QString& texto, bool calculando) {

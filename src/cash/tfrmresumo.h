@@ -45,6 +45,7 @@ public:
 
 protected:
     bool event(QEvent* e) override;
+    void showEvent(QShowEvent* e) override;
 
 private:
     void titulo(const QString& texto, bool calculando);
@@ -55,6 +56,7 @@ private:
     ResumoTurno m_resumo;
     bool m_ocupado = false;
     bool m_encerrou = false;
+    bool m_recemMostrado = false; // worked out when shown: the activation that follows needs no second run
     QLabel* m_titulo;
     QTableView* m_gradeformas;
     QTableView* m_gradeoperacoes;

@@ -618,6 +618,17 @@ const QString Suprimento = QStringLiteral("Tfrmsuprimento");
 const QString Alerta = QStringLiteral("Tfrmalerta");
 const QString Senha = QStringLiteral("Tfrmsenha");
 
+// The value field starts at 0,00, selected, so that typing replaces it.
+bool valorSelecionado(QWidget* janela, QString* erro) {
+    auto* v = janela->findChild<QLineEdit*>(QStringLiteral("edtvalor"));
+    if (!v || v->text() != u"0,00") {
+        *erro = QStringLiteral("o valor não começa em 0,00");
+        return false;
+    }
+    v->selectAll();
+    return true;
+}
+
 Roteiro& supervisor(Roteiro& r) {
     return r.entra(Senha, QStringLiteral("SUPERVISOR"), QStringLiteral("edtuser"))
         .entra(Senha, QStringLiteral("1234"), QStringLiteral("edtsenha"));
@@ -634,7 +645,8 @@ void TestDiaNoCaixa::sangriaSuprimentoDespesa() {
     Roteiro r;
     r.faz(Principal, pressiona(QStringLiteral("btsangria")), Item);
     supervisor(r);
-    r.digita(Suprimento, QStringLiteral("1000,01"), QStringLiteral("edtvalor"))
+    r.faz(Suprimento, valorSelecionado)
+        .digita(Suprimento, QStringLiteral("1000,01"), QStringLiteral("edtvalor"))
         .faz(Suprimento, pressiona(QStringLiteral("btsuprimento")))
         .tecla(Alerta, Qt::Key_Return); // above R$ 1.000,00: go on
     supervisor(r);
@@ -650,7 +662,8 @@ void TestDiaNoCaixa::sangriaSuprimentoDespesa() {
     Roteiro s;
     s.faz(Principal, pressiona(QStringLiteral("btsangria")), Item);
     supervisor(s);
-    s.digita(Suprimento, QStringLiteral("50"), QStringLiteral("edtvalor"))
+    s.faz(Suprimento, valorSelecionado)
+        .digita(Suprimento, QStringLiteral("50"), QStringLiteral("edtvalor"))
         .faz(Suprimento, pressiona(QStringLiteral("btsangria")))
         .tecla(Alerta, Qt::Key_Escape)
         .espera(Principal, Item);
@@ -661,7 +674,8 @@ void TestDiaNoCaixa::sangriaSuprimentoDespesa() {
     Roteiro d;
     d.faz(Principal, pressiona(QStringLiteral("btsangria")), Item);
     supervisor(d);
-    d.entra(Suprimento, QStringLiteral("35,90"), QStringLiteral("edtvalor"))
+    d.faz(Suprimento, valorSelecionado)
+        .entra(Suprimento, QStringLiteral("35,90"), QStringLiteral("edtvalor"))
         .tecla(Suprimento, Qt::Key_Return, QStringLiteral("edtforma"))
         .entra(Suprimento, QStringLiteral("FRETE"), QStringLiteral("edtdescricao"))
         .digita(Suprimento, QStringLiteral("NF 123"), QStringLiteral("edtdocumento"))
