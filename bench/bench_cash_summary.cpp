@@ -161,7 +161,7 @@ void resumoBare(benchmark::State& state, Engine* e) {
     }
 }
 
-const cash::FiltroTurnos Ano{QStringLiteral("01/01/2025"), QStringLiteral("31/12/2025")};
+const cash::FiltroTurnos Ano{QStringLiteral("01/01/2025"), QStringLiteral("31/12/2025"), {}, {}, {}, {}};
 
 void turnosOurs(benchmark::State& state, Engine* e) {
     for (auto _ : state) {

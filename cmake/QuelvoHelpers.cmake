@@ -28,9 +28,9 @@ function(quelvo_add_test name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE Qt6::Test ${ARG_LINKS})
   if(QUELVO_PCH)
-    # Every test program links Qt Widgets and Network, so QtTest (whose headers test both modules' macros)
-    # sees the same configuration in all of them and they can share one precompiled header.
-    target_link_libraries(${name} PRIVATE Qt6::Widgets Qt6::Network)
+    # Every test program links Qt Widgets, so all of them define the same Qt macros as the shared
+    # precompiled header.
+    target_link_libraries(${name} PRIVATE Qt6::Widgets)
   endif()
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   quelvo_apply_conventions(${name})

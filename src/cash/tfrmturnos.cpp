@@ -209,6 +209,11 @@ bool Tfrmturnos::event(QEvent* e) {
     return QDialog::event(e);
 }
 
+void Tfrmturnos::showEvent(QShowEvent* e) {
+    QDialog::showEvent(e);
+    if (!m_ativado) aplicar();
+}
+
 FiltroTurnos Tfrmturnos::filtro() const {
     return FiltroTurnos{m_edtdti->text(), m_edtdtf->text(), m_edtatendente->text().trimmed(),
                         m_edtterminal->text().trimmed(), m_edtloja->text().trimmed(), m_edtcaixa->text().trimmed()};

@@ -43,6 +43,7 @@ public:
 
 protected:
     bool event(QEvent* e) override;
+    void showEvent(QShowEvent* e) override;
 
 private:
     void proximo(QWidget* de, int passo);

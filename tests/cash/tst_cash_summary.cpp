@@ -131,7 +131,7 @@ void TestCashSummary::cancelamentos() {
     const QStringList l = linhasresumo40(r.value(), TipoResumo::Terminal, true, QStringLiteral("caixa-01"),
                                          test::momento(), QStringLiteral("ANA"));
     QVERIFY(l.contains(QStringLiteral("PANELA                             3,500")));
-    QVERIFY(l.contains(QStringLiteral("29/02/2024 10:00:00 COPO                3,000")));
+    QVERIFY(l.contains(QStringLiteral("29/02/2024 10:00:00 COPO") + QString(17, u' ') + QStringLiteral("3,000")));
     QCOMPARE(l.at(l.size() - 2), QStringLiteral("  Qtde.Cancelamentos  ->2"));
     QCOMPARE(l.last(), QStringLiteral("  Vl.Cancelamentos R$ ->         17,50"));
 }
@@ -207,23 +207,24 @@ void TestCashSummary::turnosFechados() {
                         turno("caixa_1", "2024-01-31", "2024-02-01", 1, 1),  // 3: opened last month
                         turno("caixa_2", "2024-02-29", "2024-03-01", 1, 2),  // 4: closed next month
                         turno("caixa_9", "2024-02-20", nullptr, 1, 1),        // 5: still open
-                        turno("caixa%1", "2024-02-05", "2024-02-05", 1, 2)})); // 6
+                        turno("caixa%x", "2024-02-05", "2024-02-05", 1, 2)})); // 6
     const QDate hoje(2024, 2, 15);
     const auto numeros = [&](const FiltroTurnos& f) {
         QList<qint64> n;
-        for (const store::Row& r : turnosfechados(b, f, hoje).value()) n << r.integer(QStringLiteral("numero"));
+        const QList<store::Row> rows = turnosfechados(b, f, hoje).value();
+        for (const store::Row& r : rows) n << r.integer(QStringLiteral("numero"));
         return n;
     };
     QCOMPARE(numeros({}), QList<qint64>({1, 2, 6}));
-    QCOMPARE(numeros({.dti = QStringLiteral("  /  /    "), .dtf = QStringLiteral("31/02/2024")}),
+    QCOMPARE(numeros({QStringLiteral("  /  /    "), QStringLiteral("31/02/2024"), {}, {}, {}, {}}),
              QList<qint64>({1, 2, 6}));
-    QCOMPARE(numeros({.dti = QStringLiteral("01/01/2024"), .dtf = QStringLiteral("01/03/2024")}),
+    QCOMPARE(numeros({QStringLiteral("01/01/2024"), QStringLiteral("01/03/2024"), {}, {}, {}, {}}),
              QList<qint64>({1, 2, 3, 4, 6}));
     // The typed "_" and "%" are characters of the name, not wildcards.
-    QCOMPARE(numeros({.terminal = QStringLiteral("caixa_")}), QList<qint64>({1}));
-    QCOMPARE(numeros({.terminal = QStringLiteral("caixa%")}), QList<qint64>({6}));
-    QCOMPARE(numeros({.operador = QStringLiteral("2")}), QList<qint64>({2}));
-    QCOMPARE(numeros({.loja = QStringLiteral(" 2 ")}), QList<qint64>({6}));
+    QCOMPARE(numeros({{}, {}, {}, QStringLiteral("caixa_"), {}, {}}), QList<qint64>({1}));
+    QCOMPARE(numeros({{}, {}, {}, QStringLiteral("caixa%"), {}, {}}), QList<qint64>({6}));
+    QCOMPARE(numeros({{}, {}, QStringLiteral("2"), {}, {}, {}}), QList<qint64>({2}));
+    QCOMPARE(numeros({{}, {}, {}, {}, QStringLiteral(" 2 "), {}}), QList<qint64>({6}));
     const PeriodoTurnos p = periodoturnos({}, hoje);
     QCOMPARE(p.inicio, QDate(2024, 2, 1));
     QCOMPARE(p.fim, QDate(2024, 2, 29));

@@ -22,8 +22,8 @@ QString dinheiro(const store::Row& r, const char* campo) {
 // The rows of the store, one text per row, so a table of cases can say them whole.
 QStringList pdv1(store::Database& banco) {
     QStringList l;
-    for (const store::Row& r :
-         banco.rows(QStringLiteral("SELECT * FROM pdv1 ORDER BY movimento")).value())
+    const QList<store::Row> rows = banco.rows(QStringLiteral("SELECT * FROM pdv1 ORDER BY movimento")).value();
+    for (const store::Row& r : rows)
         l << QStringLiteral("%1 %2 in %3 out %4 op %5 coo %6 desc %7")
                  .arg(r.integer(QStringLiteral("status")))
                  .arg(r.text(QStringLiteral("forma")), dinheiro(r, "entrada"), dinheiro(r, "saida"))
@@ -34,7 +34,8 @@ QStringList pdv1(store::Database& banco) {
 
 QStringList caixa(store::Database& banco) {
     QStringList l;
-    for (const store::Row& r : banco.rows(QStringLiteral("SELECT * FROM caixa ORDER BY id DESC")).value())
+    const QList<store::Row> rows = banco.rows(QStringLiteral("SELECT * FROM caixa ORDER BY id DESC")).value();
+    for (const store::Row& r : rows)
         l << QStringLiteral("%1 %2 %3 %4 in %5 out %6 conta %7 cc %8 op %9 desc %10 doc %11")
                  .arg(r.integer(QStringLiteral("id")))
                  .arg(r.text(QStringLiteral("origem")), r.text(QStringLiteral("status")), r.text(QStringLiteral("forma")),
@@ -48,7 +49,8 @@ QStringList caixa(store::Database& banco) {
 
 QStringList despesas(store::Database& banco) {
     QStringList l;
-    for (const store::Row& r : banco.rows(QStringLiteral("SELECT * FROM despesas")).value())
+    const QList<store::Row> rows = banco.rows(QStringLiteral("SELECT * FROM despesas")).value();
+    for (const store::Row& r : rows)
         l << QStringLiteral("%1 %2 classe %3 conta %4 cc %5 %6 doc %7")
                  .arg(r.integer(QStringLiteral("nro")) == r.integer(QStringLiteral("movimento")) ? QStringLiteral("N")
                                                                                                  : QStringLiteral("?"))
