@@ -9,6 +9,7 @@ enum class Efeito {
     VendaAlterada,  // lines, customer or totals of the sale changed
     VendaConsumida, // the sale's lines were used up (losses, a stock count, offers): the window starts anew
     VendaGravada,   // the sale was recorded and its working tables emptied: the window starts a new one
+    TurnoEncerrado, // the shift was closed: every window closes and the program ends
 };
 
 // Of two things done in one visit to a screen, the one that asks more of the window.

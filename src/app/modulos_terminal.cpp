@@ -1,6 +1,9 @@
 // The subsystems the terminal window opens: customer and product screens, the closing, the drawer.
 #include "app/modulos_terminal.h"
 
+#include "cash/tfrmresumo.h"
+#include "cash/tfrmsuprimento.h"
+#include "cash/tfrmturnos.h"
 #include "closing/tfrmdadosvenda.h"
 #include "closing/tfrmfimg.h"
 #include "customers/register.h"
@@ -42,6 +45,18 @@ ModulosDoTerminal::ModulosDoTerminal(QWidget* janela) : m_janela(janela) {
                                return products::inventario(ctx, *numero, obs.observacoes()) ? Efeito::VendaConsumida
                                                                                             : Efeito::Nenhum;
                            });
+    // The terminal summary (the only place a shift is closed) and the closed-shift browser.
+    m_utilitarios.registra(products::ModuloUtilitario::Turnos,
+                           [this](const products::EntradaUtilitario& entrada, TerminalContext& ctx) {
+                               if (entrada.utilitario == products::Utilitario::TurnosFechados) {
+                                   cash::Tfrmturnos turnos(ctx, {}, m_janela);
+                                   turnos.exec();
+                                   return Efeito::Nenhum;
+                               }
+                               cash::Tfrmresumo resumo(ctx, {}, m_janela);
+                               resumo.exec();
+                               return resumo.encerrou() ? Efeito::TurnoEncerrado : Efeito::Nenhum;
+                           });
     m_utilitarios.registra(products::ModuloUtilitario::Promocoes,
                            [this](const products::EntradaUtilitario&, TerminalContext& ctx) {
                                products::Tfrmpromocaomassa promocao(ctx, m_janela);
@@ -71,6 +86,11 @@ Efeito ModulosDoTerminal::abre(Modulo modulo, TerminalContext& ctx) {
             return Efeito::Nenhum;
         }
         return Efeito::Feito;
+    }
+    case Modulo::Suprimento: {
+        cash::Tfrmsuprimento janela(ctx, m_janela);
+        janela.exec();
+        return janela.lancamento() ? Efeito::Feito : Efeito::Nenhum;
     }
     case Modulo::DadosVenda:
         return closing::dadosvenda(ctx, m_janela) ? Efeito::VendaAlterada : Efeito::Nenhum;

@@ -748,6 +748,11 @@ Efeito Tfrmprinc::abreModulo(Modulo modulo) {
 
 void Tfrmprinc::efeito(Efeito e) {
     if (e == Efeito::Nenhum) return;
+    // The shift was closed from the summary: the terminal ends; the next start asks to open one.
+    if (e == Efeito::TurnoEncerrado) {
+        close();
+        return;
+    }
     if (e == Efeito::VendaGravada || e == Efeito::VendaConsumida) {
         m_entrada->reiniciaVenda();
         m_vencimentos.reset();

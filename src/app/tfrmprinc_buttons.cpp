@@ -321,7 +321,7 @@ void Tfrmprinc::btutil() {
     if (!m_entrou || m_ocupado) return;
     if (auto s = terminal::apagalinhasembranco(m_ctx.dblocal()); !s) m_ctx.dialogs().recusa(s.error());
     atualizaTudo();
-    abreModulo(Modulo::Utilitarios);
+    if (abreModulo(Modulo::Utilitarios) == Efeito::TurnoEncerrado) return;
     soma(false);
 }
 

@@ -36,18 +36,21 @@ QVariantList valores(TerminalContext& ctx, const Movimento& m) {
 
 } // namespace
 
-Status lancamovimento(TerminalContext& ctx, const Movimento& m) {
-    if (Status s = exigeNumero(m); !s) return s;
+Result<store::Statement> instrucaomovimento(TerminalContext& ctx, const Movimento& m) {
+    if (Status s = exigeNumero(m); !s) return fail(s.error());
     QVariantList v = valores(ctx, m);
     v << m.operador.value_or(ctx.operador().quem);
+    return store::Statement{
+        QStringLiteral("INSERT INTO pdv1 (numero,serie,coo,terminal,data,hora,entrada,saida,status,forma,"
+                       "cupom,evento,movimento,descricao,operador) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
+        v};
+}
+
+Status lancamovimento(TerminalContext& ctx, const Movimento& m) {
+    auto st = instrucaomovimento(ctx, m);
+    if (!st) return fail(st.error());
     store::Database& banco = ctx.banco();
-    return detail::emTransacao(banco, [&] {
-        return banco.execute(
-            QStringLiteral(
-                "INSERT INTO pdv1 (numero,serie,coo,terminal,data,hora,entrada,saida,status,forma,"
-                "cupom,evento,movimento,descricao,operador) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
-            v);
-    });
+    return detail::emTransacao(banco, [&] { return banco.execute(st->sql, st->values); });
 }
 
 Status lancamovimentovenda(TerminalContext& ctx, store::Journal& jornal, const Movimento& m) {

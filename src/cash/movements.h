@@ -31,6 +31,8 @@ struct Movimento {
 // Records the movement against the open shift, in a transaction of its own or in the caller's open one.
 // A movement without a drawn number (0 or the -1 of a failed draw) is refused and nothing is written.
 Status lancamovimento(TerminalContext& ctx, const Movimento& m);
+// The same insert as a statement, for an operation that runs it with other rows in one journal.
+Result<store::Statement> instrucaomovimento(TerminalContext& ctx, const Movimento& m);
 
 // Appends the movement's insert to the sale's journal instead of running it, so the movement exists only
 // if the sale is recorded. `m.operador` is ignored. The same refusal as lancamovimento.

@@ -96,7 +96,8 @@ Acionamento ModulosUtilitarios::aciona(const EntradaUtilitario& entrada, Termina
     }
     Acionamento a;
     a.efeito = modulo->second(entrada, ctx);
-    a.fecha = entrada.fechamento == Fechamento::Sempre ||
+    // A closed shift ends the terminal: nothing more can be done from this window.
+    a.fecha = a.efeito == Efeito::TurnoEncerrado || entrada.fechamento == Fechamento::Sempre ||
               (entrada.fechamento == Fechamento::QuandoFeito && a.efeito != Efeito::Nenhum);
     return a;
 }

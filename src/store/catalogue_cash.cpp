@@ -95,6 +95,24 @@ std::vector<TableDef> cashTables() {
                              {"cc", Integer},
                              {"cupom", Integer}},
                  .indexes = {IndexDef{.name = "movimento", .columns = {"movimento"}}}},
+
+        // The shop's expenses, shared with the back office. nro is the movement number of the expense
+        // paid from the drawer, not a key the store draws.
+        TableDef{.name = "despesas",
+                 .db = Db::Shared,
+                 .columns = {{"nro", Integer},
+                             {"data", Date},
+                             {"descricao", Text, 200},
+                             {"documento", Text, 20},
+                             {"valor", Numeric},
+                             {"forma", Text, 30},
+                             {"movimento", Integer},
+                             {"movimentocaixa", Integer},
+                             {"classe", Integer},
+                             {"conta", Integer},
+                             {"cc", Integer}},
+                 .indexes = {IndexDef{.name = "nro", .columns = {"nro"}},
+                             IndexDef{.name = "movimento", .columns = {"movimento"}}}},
     };
 }
 

@@ -23,6 +23,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QAbstractButton>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QToolButton>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -74,6 +78,9 @@ private slots:
     void abreGaveta();
     void cancelaVenda();
     void reinicioRetomaVenda();
+    void sangriaSuprimentoDespesa();
+    void resumoFechaTurno();
+    void reinicioPedeAberturaETurnosFechados();
 
 private:
     // Starts the program on the shop (the authority at `sefaz`) and signs in; false with a message.
@@ -100,6 +107,7 @@ private:
     std::unique_ptr<test::SefazDouble> m_sefaz;
     std::unique_ptr<Programa> m_programa;
     int m_instancias = 0;
+    bool m_caixaFechado = false; // the next start asks to open a shift
     QString m_titulo; // the window's title after the first start
     QHash<qint64, Decimal> m_estoque; // the stock of every product before the day
     qint64 m_venda = 0;       // the sale recorded with the authority online
@@ -183,7 +191,15 @@ bool TestDiaNoCaixa::abrePrograma(const QUrl& sefaz, QString* erro) {
     Roteiro r;
     r.entra(QStringLiteral("Tfrmsenha"), QStringLiteral("SUPERVISOR"), QStringLiteral("edtuser"))
         .entra(QStringLiteral("Tfrmsenha"), QStringLiteral("1234"), QStringLiteral("edtsenha"));
-    if (m_instancias == 1) r.tecla(QStringLiteral("Tfrmalerta"), Qt::Key_Return);
+    if (m_instancias == 1 || m_caixaFechado) {
+        r.faz(QStringLiteral("Tfrmalerta"), [](QWidget*, QString* erro) {
+            if (descreveOndeEstamos().contains(QStringLiteral("Caixa Fechado. Deseja realizar abertura ?!"))) return true;
+            *erro = descreveOndeEstamos();
+            return false;
+        });
+        r.tecla(QStringLiteral("Tfrmalerta"), Qt::Key_Return);
+        m_caixaFechado = false;
+    }
     r.espera(Principal, Item);
     if (!r.roda(30000)) {
         *erro = r.erro();
@@ -581,6 +597,157 @@ void TestDiaNoCaixa::reinicioRetomaVenda() {
     QVERIFY2(segue.roda(), qPrintable(segue.erro()));
     QCOMPARE(grade->model()->rowCount(), 2);
     QCOMPARE(contaLocal(QStringLiteral("SELECT COUNT(*) FROM venda WHERE codigocli=3")), 2);
+}
+
+namespace {
+
+// Presses a button of the window by its name (a modal window it opens runs inside the step).
+std::function<bool(QWidget*, QString*)> pressiona(const QString& nome) {
+    return [nome](QWidget* janela, QString* erro) {
+        auto* b = janela->findChild<QAbstractButton*>(nome);
+        if (!b) {
+            *erro = QStringLiteral("sem o botão ") + nome;
+            return false;
+        }
+        b->click();
+        return true;
+    };
+}
+
+const QString Suprimento = QStringLiteral("Tfrmsuprimento");
+const QString Alerta = QStringLiteral("Tfrmalerta");
+const QString Senha = QStringLiteral("Tfrmsenha");
+
+// The value field starts at 0,00, selected, so that typing replaces it.
+bool valorSelecionado(QWidget* janela, QString* erro) {
+    auto* v = janela->findChild<QLineEdit*>(QStringLiteral("edtvalor"));
+    if (!v || v->text() != u"0,00") {
+        *erro = QStringLiteral("o valor não começa em 0,00");
+        return false;
+    }
+    v->selectAll();
+    return true;
+}
+
+Roteiro& supervisor(Roteiro& r) {
+    return r.entra(Senha, QStringLiteral("SUPERVISOR"), QStringLiteral("edtuser"))
+        .entra(Senha, QStringLiteral("1234"), QStringLiteral("edtsenha"));
+}
+
+} // namespace
+
+// Money in and out of the drawer outside a sale: a supply above R$ 1.000,00 (the question and the
+// supervisor's password) with its voucher, a withdrawal and an expense with its document.
+void TestDiaNoCaixa::sangriaSuprimentoDespesa() {
+    PROGRAMA_ABERTO();
+    const qint64 turno = m_programa->ctx().turno().turno_numero;
+    m_impressora.limpa();
+    Roteiro r;
+    r.faz(Principal, pressiona(QStringLiteral("btsangria")), Item);
+    supervisor(r);
+    r.faz(Suprimento, valorSelecionado)
+        .digita(Suprimento, QStringLiteral("1000,01"), QStringLiteral("edtvalor"))
+        .faz(Suprimento, pressiona(QStringLiteral("btsuprimento")))
+        .tecla(Alerta, Qt::Key_Return); // above R$ 1.000,00: go on
+    supervisor(r);
+    r.tecla(Alerta, Qt::Key_Return)  // one voucher
+        .tecla(Alerta, Qt::Key_Escape) // and no more
+        .espera(Principal, Item);
+    QVERIFY2(r.roda(), qPrintable(r.erro()));
+    QVERIFY(m_impressora.esperaTrabalhos(1));
+    QVERIFY(m_impressora.trabalhos.constFirst().contains("S U P R I M E N T O"));
+    QCOMPARE(valor(QStringLiteral("SELECT entrada FROM pdv1 WHERE numero=? AND status=5"), {turno}), dec("1000.01"));
+    QCOMPARE(valor(QStringLiteral("SELECT saida FROM caixa WHERE id=71")), dec("1000.01"));
+
+    Roteiro s;
+    s.faz(Principal, pressiona(QStringLiteral("btsangria")), Item);
+    supervisor(s);
+    s.faz(Suprimento, valorSelecionado)
+        .digita(Suprimento, QStringLiteral("50"), QStringLiteral("edtvalor"))
+        .faz(Suprimento, pressiona(QStringLiteral("btsangria")))
+        .tecla(Alerta, Qt::Key_Escape)
+        .espera(Principal, Item);
+    QVERIFY2(s.roda(), qPrintable(s.erro()));
+    QCOMPARE(valor(QStringLiteral("SELECT saida FROM pdv1 WHERE numero=? AND status=21"), {turno}), dec("50"));
+    QCOMPARE(valor(QStringLiteral("SELECT entrada FROM caixa WHERE id=81")), dec("50"));
+
+    Roteiro d;
+    d.faz(Principal, pressiona(QStringLiteral("btsangria")), Item);
+    supervisor(d);
+    d.faz(Suprimento, valorSelecionado)
+        .entra(Suprimento, QStringLiteral("35,90"), QStringLiteral("edtvalor"))
+        .tecla(Suprimento, Qt::Key_Return, QStringLiteral("edtforma"))
+        .entra(Suprimento, QStringLiteral("FRETE"), QStringLiteral("edtdescricao"))
+        .digita(Suprimento, QStringLiteral("NF 123"), QStringLiteral("edtdocumento"))
+        .faz(Suprimento, pressiona(QStringLiteral("btdespesa")))
+        .tecla(Alerta, Qt::Key_Escape)
+        .espera(Principal, Item);
+    QVERIFY2(d.roda(), qPrintable(d.erro()));
+    QCOMPARE(conta(QStringLiteral("SELECT COUNT(*) FROM despesas WHERE documento='NF 123' AND descricao='FRETE'")), 1);
+    QCOMPARE(conta(QStringLiteral("SELECT COUNT(*) FROM caixa WHERE id=10 AND origem='DESPESAS'")), 1);
+    QCOMPARE(conta(QStringLiteral("SELECT COUNT(*) FROM pdv1 WHERE numero=? AND status=21"), {turno}), 2);
+}
+
+// F11 → J: the day's totals, the 80 mm summary at the printer, and F6 closes the shift and the program.
+void TestDiaNoCaixa::resumoFechaTurno() {
+    PROGRAMA_ABERTO();
+    const qint64 turno = m_programa->ctx().turno().turno_numero;
+    m_impressora.limpa();
+    QString saldo;
+    Roteiro r;
+    r.tecla(Principal, Qt::Key_F11, Item)
+        .digita(QStringLiteral("Tfrmfiscal"), QStringLiteral("J"))
+        .faz(QStringLiteral("Tfrmresumo"), [&](QWidget* janela, QString*) {
+            saldo = janela->findChild<QLineEdit*>(QStringLiteral("edtsaldo"))->text();
+            return true;
+        })
+        .tecla(QStringLiteral("Tfrmresumo"), Qt::Key_F5)
+        .tecla(QStringLiteral("Tfrmresumo"), Qt::Key_F6)
+        .tecla(Alerta, Qt::Key_Return)  // "Deseja fechar o caixa ?!"
+        .tecla(Alerta, Qt::Key_Escape); // "Imprimir resumo ?!"
+    QVERIFY2(r.roda(), qPrintable(r.erro()));
+    QVERIFY(m_impressora.esperaTrabalhos(1));
+    QVERIFY(m_impressora.trabalhos.constFirst().contains("R E S U M O   D E   T E R M I N A L"));
+    // The summary showed the shift's balance of that moment; the closing stored its own figures.
+    QVERIFY(!saldo.isEmpty());
+    QVERIFY(QTest::qWaitFor([&] { return !m_programa->janela().isVisible(); }, 5000));
+    QCOMPARE(conta(QStringLiteral("SELECT COUNT(*) FROM pdv WHERE numero=? AND fechou IS TRUE"), {turno}), 1);
+    QVERIFY(!m_programa->ctx().turno().turno_aberto);
+    m_caixaFechado = true;
+}
+
+// The next start asks to open a shift; F11 → N lists the closed one with its stored balance.
+void TestDiaNoCaixa::reinicioPedeAberturaETurnosFechados() {
+    PROGRAMA_ABERTO();
+    const qint64 fechado = conta(QStringLiteral("SELECT MAX(numero) FROM pdv WHERE fechou IS TRUE"));
+    const Decimal saldo = valor(QStringLiteral("SELECT saldo FROM pdv WHERE numero=?"), {fechado});
+    QString erro;
+    QVERIFY2(abrePrograma(enderecoSefaz(), &erro), qPrintable(erro));
+    QVERIFY(m_programa->ctx().turno().turno_aberto);
+    QVERIFY(m_programa->ctx().turno().turno_numero > fechado);
+
+    QString mostrado;
+    QString listado;
+    Roteiro r;
+    r.tecla(Principal, Qt::Key_F11, Item)
+        .digita(QStringLiteral("Tfrmfiscal"), QStringLiteral("N"))
+        .faz(QStringLiteral("Tfrmturnos"), [&](QWidget* janela, QString*) {
+            auto* grade = janela->findChild<QTableView*>(QStringLiteral("dbgridturnos"));
+            listado = grade->model()->index(0, 0).data().toString();
+            return true;
+        })
+        .tecla(QStringLiteral("Tfrmturnos"), Qt::Key_Return)
+        .faz(QStringLiteral("Tfrmturnos"), [&](QWidget* janela, QString*) {
+            mostrado = janela->findChild<QLineEdit*>(QStringLiteral("edtsaldo"))->text();
+            return true;
+        })
+        .tecla(QStringLiteral("Tfrmturnos"), Qt::Key_Escape)
+        .tecla(QStringLiteral("Tfrmturnos"), Qt::Key_Escape)
+        .tecla(QStringLiteral("Tfrmfiscal"), Qt::Key_Escape)
+        .espera(Principal, Item);
+    QVERIFY2(r.roda(), qPrintable(r.erro()));
+    QCOMPARE(listado, QString::number(fechado));
+    QCOMPARE(mostrado, formatavalor(saldo).trimmed());
 }
 
 QTEST_MAIN(TestDiaNoCaixa)
