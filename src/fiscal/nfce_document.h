@@ -151,6 +151,7 @@ struct Transporte {
 };
 
 struct Pagamento {
+    QString forma; // the shop's payment method, for the records only (not in the XML)
     QString tPag;
     QString xPag;
     Decimal vPag;
