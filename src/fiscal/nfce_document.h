@@ -159,6 +159,13 @@ struct Pagamento {
     QString CNPJ, tBand, cAut;
 };
 
+// The technical responsible party. The CSRT goes into the document only as its hash with the access key.
+struct RespTec {
+    QString CNPJ, xContato, email, fone;
+    QString idCSRT; // two digits, with the CSRT
+    QString CSRT;   // secret
+};
+
 struct ObsCont {
     QString xCampo, xTexto;
 };
@@ -176,6 +183,7 @@ struct DocumentoNFCe {
     Decimal vTroco;
     QString infCpl;
     QList<ObsCont> obsCont;
+    std::optional<RespTec> infRespTec;
 };
 
 } // namespace quelvo::fiscal
