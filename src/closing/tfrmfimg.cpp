@@ -286,7 +286,8 @@ void Tfrmfimg::constroi() {
     m_focoConexao = connect(qApp, &QApplication::focusChanged, this, &Tfrmfimg::focoMudou);
 }
 
-// The children go after this destructor has run, and focus moves as they go: the handler must be gone by then.
+// The children go after this destructor has run, and focus moves as they go: the handler must be gone by
+// then.
 Tfrmfimg::~Tfrmfimg() {
     disconnect(m_focoConexao);
 }

@@ -39,7 +39,8 @@ Status montaresponsavel(Montagem& m) {
     const ConfigNF& c = m.cfg.confignf;
     if (c.RespTec_CNPJ.isEmpty()) return {};
     const auto incompleto = [](const QString& campo) {
-        return fail(QStringLiteral("O responsável técnico da NFC-e está incompleto na configuração: %1.").arg(campo));
+        return fail(
+            QStringLiteral("O responsável técnico da NFC-e está incompleto na configuração: %1.").arg(campo));
     };
     RespTec r;
     r.CNPJ = extraidigitos(c.RespTec_CNPJ);

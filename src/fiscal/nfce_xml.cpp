@@ -451,9 +451,10 @@ void responsavel(Escritor& x, const RespTec& r, const QString& chave) {
     x.campo("fone", r.fone);
     if (!r.idCSRT.isEmpty() && !r.CSRT.isEmpty()) {
         x.campo("idCSRT", r.idCSRT);
-        x.campo("hashCSRT", QString::fromLatin1(
-                                QCryptographicHash::hash((r.CSRT + chave).toUtf8(), QCryptographicHash::Sha1)
-                                    .toBase64()));
+        x.campo(
+            "hashCSRT",
+            QString::fromLatin1(
+                QCryptographicHash::hash((r.CSRT + chave).toUtf8(), QCryptographicHash::Sha1).toBase64()));
     }
     x.fecha();
 }

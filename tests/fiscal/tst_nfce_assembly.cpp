@@ -550,9 +550,10 @@ void TestNfceAssembly::technicalResponsible() {
         QByteArray esperado = "<infRespTec><CNPJ>11222333000181</CNPJ><xContato>SUPORTE QUELVO</xContato>"
                               "<email>suporte@quelvo.com.br</email><fone>1932324545</fone>";
         if (!idCsrt.isEmpty())
-            esperado += "<idCSRT>01</idCSRT><hashCSRT>" +
-                        QCryptographicHash::hash((csrt + r->chave).toUtf8(), QCryptographicHash::Sha1).toBase64() +
-                        "</hashCSRT>";
+            esperado +=
+                "<idCSRT>01</idCSRT><hashCSRT>" +
+                QCryptographicHash::hash((csrt + r->chave).toUtf8(), QCryptographicHash::Sha1).toBase64() +
+                "</hashCSRT>";
         esperado += "</infRespTec></infNFe>";
         QVERIFY2(r->xml.contains(esperado), r->xml.constData());
     }

@@ -174,18 +174,21 @@ void TestTerminalEntry::scaleLabel_data() {
     QTest::addColumn<QString>("recusa"); // what a label sold nothing says, when it is not "not found"
     // Scale code 42 is sold at 9,99 the kilo; the default layout is 2CCCC0TTTTTTDV.
     QTest::newRow("total label") << QString() << comDigito(QStringLiteral("200420001234"))
-                                 << int(OperacaoRapida) << qint64(8) << dec("1.235") << dec("12.34") << QString();
+                                 << int(OperacaoRapida) << qint64(8) << dec("1.235") << dec("12.34")
+                                 << QString();
     QTest::newRow("weight label") << QStringLiteral("2CCCC0PPPPPPDV")
                                   << comDigito(QStringLiteral("200420001500")) << int(OperacaoRapida)
                                   << qint64(8) << dec("1.5") << dec("14.985") << QString();
     QTest::newRow("field by field, confirmed in the discount field")
         << QString() << comDigito(QStringLiteral("200420001234")) << int(OperacaoCampoACampo) << qint64(8)
         << dec("1.235") << dec("12.34") << QString();
-    QTest::newRow("unknown scale code") << QString() << comDigito(QStringLiteral("200990001234"))
-                                        << int(OperacaoRapida) << qint64(0) << Decimal() << Decimal() << QString();
+    QTest::newRow("unknown scale code")
+        << QString() << comDigito(QStringLiteral("200990001234")) << int(OperacaoRapida) << qint64(0)
+        << Decimal() << Decimal() << QString();
     // A shop's own barcode that merely looks like a label is still found by its barcode.
-    QTest::newRow("own barcode beginning with 2") << QString() << comDigito(QStringLiteral("200000000017"))
-                                                  << int(OperacaoRapida) << qint64(9) << dec("1") << dec("3") << QString();
+    QTest::newRow("own barcode beginning with 2")
+        << QString() << comDigito(QStringLiteral("200000000017")) << int(OperacaoRapida) << qint64(9)
+        << dec("1") << dec("3") << QString();
     // Labels that buy nothing are refused, never sold as one unit at the full price. Scale code 43 costs
     // 99,90 the kilo, so a label of 0,01 buys less than a gram.
     const QString naoVende = QStringLiteral("Não é possível vender esse ítem ! | * * *");
@@ -193,9 +196,9 @@ void TestTerminalEntry::scaleLabel_data() {
                              << qint64(0) << Decimal() << Decimal() << naoVende;
     QTest::newRow("weight 0") << QStringLiteral("2CCCC0PPPPPPDV") << comDigito(QStringLiteral("200420000000"))
                               << int(OperacaoRapida) << qint64(0) << Decimal() << Decimal() << naoVende;
-    QTest::newRow("total buying less than 0,001") << QString() << comDigito(QStringLiteral("200430000001"))
-                                                  << int(OperacaoRapida) << qint64(0) << Decimal() << Decimal()
-                                                  << naoVende;
+    QTest::newRow("total buying less than 0,001")
+        << QString() << comDigito(QStringLiteral("200430000001")) << int(OperacaoRapida) << qint64(0)
+        << Decimal() << Decimal() << naoVende;
 }
 
 void TestTerminalEntry::scaleLabel() {
@@ -226,8 +229,9 @@ void TestTerminalEntry::scaleLabel() {
     if (!vendido) {
         QVERIFY(linhas.isEmpty());
         QCOMPARE(m_f->dialogs.mensagens,
-                 QStringList{recusa.isEmpty() ? QStringLiteral("O ítem solicitado não foi encontrado ? | * * *")
-                                              : recusa});
+                 QStringList{recusa.isEmpty()
+                                 ? QStringLiteral("O ítem solicitado não foi encontrado ? | * * *")
+                                 : recusa});
         return;
     }
     QCOMPARE(linhas.size(), 1);
@@ -414,9 +418,15 @@ void TestTerminalEntry::priceFloor_data() {
                                         << "1"
                                         << "" << true << false << QString();
     // A price typed down to nothing is below any floor, not a way around it.
-    QTest::newRow("20% max, price typed 0") << "20" << "" << "0" << "" << true << false << QStringLiteral("0");
+    QTest::newRow("20% max, price typed 0") << "20"
+                                            << ""
+                                            << "0"
+                                            << "" << true << false << QStringLiteral("0");
     QTest::newRow("20% max, price typed 0, supervisor allows")
-        << "20" << "" << "0" << "supervisor" << true << true << QStringLiteral("0");
+        << "20"
+        << ""
+        << "0"
+        << "supervisor" << true << true << QStringLiteral("0");
 }
 
 void TestTerminalEntry::priceFloor() {
