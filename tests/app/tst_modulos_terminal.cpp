@@ -173,22 +173,22 @@ void TestModulosTerminal::duesShownAndCountersRepaired() {
     QVERIFY2(erro.isEmpty(), qPrintable(erro));
     auto& janela = *t.janela;
     auto& banco = t.ctx->banco();
-    QVERIFY(banco.execute(QStringLiteral("DELETE FROM cr WHERE codigo=4")));
-    QVERIFY(banco.execute(QStringLiteral("DELETE FROM ficha WHERE codigo=4")));
+    QVERIFY(banco.execute(QStringLiteral("DELETE FROM cr WHERE codigo=3")));
+    QVERIFY(banco.execute(QStringLiteral("DELETE FROM ficha WHERE codigo=3")));
     const QString titulo =
-        QStringLiteral("INSERT INTO cr (nro,codigo,valor,baixado,anulado) VALUES (?,4,?,?,?)");
+        QStringLiteral("INSERT INTO cr (nro,codigo,valor,baixado,anulado) VALUES (?,3,?,?,?)");
     QVERIFY(banco.execute(titulo, {900001, QStringLiteral("100.00"), false, false}));
     QVERIFY(banco.execute(titulo, {900002, QStringLiteral("50.00"), true, false}));
     QVERIFY(banco.execute(titulo, {900003, QStringLiteral("70.00"), false, true}));
     QVERIFY(banco.execute(
-        QStringLiteral("INSERT INTO ficha (codigo,debito,credito,desconto,baixado) VALUES (4,40,10,10,?)"),
+        QStringLiteral("INSERT INTO ficha (codigo,debito,credito,desconto,baixado) VALUES (3,40,10,10,?)"),
         {false}));
 
     auto* ref = janela.findChild<QLineEdit*>(QStringLiteral("edtref"));
     QVERIFY(ref);
-    QTest::keyClicks(ref, QStringLiteral("4"));
+    QTest::keyClicks(ref, QStringLiteral("3"));
     QTest::keyClick(ref, Qt::Key_F2);
-    QTRY_COMPARE(t.ctx->venda().Venda_Codigo_Cliente, QStringLiteral("4"));
+    QTRY_COMPARE(t.ctx->venda().Venda_Codigo_Cliente, QStringLiteral("3"));
     // 100,00 + (40,00 - 10,00 - 10% of 40,00)
     QTRY_COMPARE(janela.findChild<QLineEdit*>(QStringLiteral("edtvlcr"))->text(), QStringLiteral("126,00"));
 
