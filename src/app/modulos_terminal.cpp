@@ -4,6 +4,7 @@
 #include "cash/tfrmresumo.h"
 #include "cash/tfrmsuprimento.h"
 #include "cash/tfrmturnos.h"
+#include "closing/credit.h"
 #include "closing/tfrmdadosvenda.h"
 #include "closing/tfrmfimg.h"
 #include "customers/register.h"
@@ -176,6 +177,11 @@ DadosCliente ModulosDoTerminal::clienteEscolhido(TerminalContext& ctx, qint64 co
             dados.servico = DadosCliente::Servico{servico.value()->codigo, servico.value()->descricao,
                                                   servico.value()->valor};
     }
+    // The dues box shows what the customer still owes: open titles and the open balance of the record.
+    if (auto devido = closing::debitoaberto(ctx.banco(), codigo))
+        dados.vencimentos = devido.value();
+    else
+        ctx.dialogs().recusa(devido.error());
     return dados;
 }
 

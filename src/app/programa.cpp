@@ -1,10 +1,11 @@
 // The terminal program put together on one working folder.
 #include "app/programa.h"
 
+#include "closing/tfrmcpfcupom.h"
 #include "fiscal/tqrdanfce.h"
 #include "store/tdm.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 
 namespace quelvo {
 
@@ -20,6 +21,13 @@ Result<std::unique_ptr<Programa>> Programa::abre(const QString& pasta, const Clo
     p->m_tdmacbr = std::make_unique<fiscal::Tdmacbr>(std::move(opcoes.fiscal));
     p->m_tdmacbr->impressao = [](TerminalContext& c, const QByteArray& xml, QWidget* parent) {
         return fiscal::imprimedanfce(c, xml, parent);
+    };
+    // "CPF na nota?": asked over whatever screen issues the note, the sale-finished screen as a rule.
+    p->m_tdmacbr->identificacao = [](TerminalContext& c) -> std::optional<QString> {
+        QWidget* sobre = QApplication::activeModalWidget();
+        if (!sobre) sobre = QApplication::activeWindow();
+        if (!closing::cpfcupom(c, sobre)) return std::nullopt;
+        return c.venda().ECF_CPF_CNPJ_Cliente;
     };
     p->m_ctx->instalaFiscal(p->m_tdmacbr.get());
     p->m_instancia = std::make_unique<SingleInstance>(p->m_ctx->workDir());

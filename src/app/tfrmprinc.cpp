@@ -7,6 +7,7 @@
 #include "common/formats.h"
 #include "common/gridlayout.h"
 #include "common/tfrmcomum.h"
+#include "store/counters.h"
 #include "terminal/current_sale.h"
 
 #include <QCloseEvent>
@@ -413,6 +414,11 @@ void Tfrmprinc::changeEvent(QEvent* event) {
     if (event->type() == QEvent::ActivationChange && isActiveWindow() && m_entrou && !m_ocupado) {
         m_ctx.reabrePath();
         m_ctx.reabreSistema();
+        // Another terminal or the back office may have left a counter behind its table since: raise it
+        // before this terminal draws from it. A failure is logged, not shown: an alert here would
+        // reactivate the window and ask again.
+        if (auto s = store::reparacontadores(m_ctx.banco()); !s)
+            m_ctx.registralog(QStringLiteral("FALHA AO REPARAR CONTADORES: ") + s.error());
     }
 }
 

@@ -157,7 +157,7 @@ bool SessaoFechamento::verificaestoque() {
 }
 
 // What the sale puts on the customer's account must fit the credit limit, or someone with right 237
-// releases it.
+// releases it. The password is asked even on a terminal that asks none: a release puts money at risk.
 bool SessaoFechamento::verificacredito(qint64 cliente) {
     auto excesso = excessocredito(banco(), dblocal(), cliente);
     if (!excesso) {
@@ -170,7 +170,7 @@ bool SessaoFechamento::verificacredito(qint64 cliente) {
         m_ctx.dialogs().avisa(QStringLiteral("O limite de crédito será excedido em R$ ") +
                                   textoDinheiro(*excesso.value()).trimmed() + QStringLiteral(". Liberar ?!"),
                               Pergunta, QStringLiteral("* * *")) &&
-        pedesenha(banco(), m_ctx.dialogs(), m_ctx.operador(), 237, m_ctx.operador().pedirsenha);
+        pedesenha(banco(), m_ctx.dialogs(), m_ctx.operador(), 237, true);
     if (!libera) {
         recusa(QStringLiteral("Venda não autorizada !"));
         return false;

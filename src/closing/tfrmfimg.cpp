@@ -283,7 +283,13 @@ void Tfrmfimg::constroi() {
             [this] { executa([this] { return m_sessao.buscaVendedor(); }); });
     connect(m_btbuscaplano, &QPushButton::clicked, this,
             [this] { executa([this] { return m_sessao.buscaPlano(); }); });
-    connect(qApp, &QApplication::focusChanged, this, &Tfrmfimg::focoMudou);
+    m_focoConexao = connect(qApp, &QApplication::focusChanged, this, &Tfrmfimg::focoMudou);
+}
+
+// The children go after this destructor has run, and focus moves as they go: the handler must be gone by
+// then.
+Tfrmfimg::~Tfrmfimg() {
+    disconnect(m_focoConexao);
 }
 
 void Tfrmfimg::showEvent(QShowEvent* event) {

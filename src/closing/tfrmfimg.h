@@ -33,6 +33,7 @@ class Tfrmfimg : public QDialog {
 public:
     Tfrmfimg(TerminalContext& ctx, DialogosFechamento& dialogos, AberturaFechamento abertura,
              QWidget* parent = nullptr);
+    ~Tfrmfimg() override;
 
     SessaoFechamento& sessao() { return m_sessao; }
     // What the terminal window must show again after the screen closed.
@@ -61,6 +62,7 @@ private:
 
     TerminalContext& m_ctx;
     SessaoFechamento m_sessao;
+    QMetaObject::Connection m_focoConexao;
     KeyMap* m_teclas = nullptr;
     bool m_ativada = false;
     bool m_ocupado = false;

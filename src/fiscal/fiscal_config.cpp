@@ -144,6 +144,12 @@ Result<ConfigNF> carregaconfignf(store::Database& banco) {
     c.obs2 = t("obs2");
     c.obs3 = t("obs3");
     c.obs4 = t("obs4");
+    c.RespTec_CNPJ = t("RespTec_CNPJ");
+    c.RespTec_Contato = t("RespTec_Contato");
+    c.RespTec_Email = t("RespTec_Email");
+    c.RespTec_Fone = t("RespTec_Fone");
+    c.RespTec_idCSRT = t("RespTec_idCSRT");
+    c.RespTec_CSRT = t("RespTec_CSRT");
     return c;
 }
 

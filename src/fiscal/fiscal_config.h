@@ -64,6 +64,8 @@ struct ConfigNF {
     bool NFCe_pag_igual_prod_os = false;
     bool aliqfixasreformatrib2026 = false;
     QString obs1, obs2, obs3, obs4;
+    // The technical responsible party; RespTec_CSRT is a secret: never logged, shown or written in clear.
+    QString RespTec_CNPJ, RespTec_Contato, RespTec_Email, RespTec_Fone, RespTec_idCSRT, RespTec_CSRT;
 };
 
 Result<ConfigNF> carregaconfignf(store::Database& banco);

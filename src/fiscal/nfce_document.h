@@ -151,11 +151,19 @@ struct Transporte {
 };
 
 struct Pagamento {
+    QString forma; // the shop's payment method, for the records only (not in the XML)
     QString tPag;
     QString xPag;
     Decimal vPag;
     int tpIntegra = 0; // 0: no card group; 1 integrated; 2 not integrated
     QString CNPJ, tBand, cAut;
+};
+
+// The technical responsible party. The CSRT goes into the document only as its hash with the access key.
+struct RespTec {
+    QString CNPJ, xContato, email, fone;
+    QString idCSRT; // two digits, with the CSRT
+    QString CSRT;   // secret
 };
 
 struct ObsCont {
@@ -175,6 +183,7 @@ struct DocumentoNFCe {
     Decimal vTroco;
     QString infCpl;
     QList<ObsCont> obsCont;
+    std::optional<RespTec> infRespTec;
 };
 
 } // namespace quelvo::fiscal

@@ -33,6 +33,37 @@ Result<qint64> municipio(store::Database& banco, const QString& cidade, const QS
     return id.value();
 }
 
+// infRespTec, when the technical responsible party's CNPJ is set. What is set must be whole: a group the
+// schema refuses would cost every note, so an incomplete setting stops the note saying which field.
+Status montaresponsavel(Montagem& m) {
+    const ConfigNF& c = m.cfg.confignf;
+    if (c.RespTec_CNPJ.isEmpty()) return {};
+    const auto incompleto = [](const QString& campo) {
+        return fail(
+            QStringLiteral("O responsável técnico da NFC-e está incompleto na configuração: %1.").arg(campo));
+    };
+    RespTec r;
+    r.CNPJ = extraidigitos(c.RespTec_CNPJ);
+    if (r.CNPJ.size() != 14) return incompleto(QStringLiteral("CNPJ com 14 dígitos"));
+    r.xContato = textonfe(c.RespTec_Contato, 60);
+    if (r.xContato.size() < 2) return incompleto(QStringLiteral("nome do contato"));
+    r.email = c.RespTec_Email.trimmed();
+    if (r.email.size() < 6 || r.email.size() > 60 || !r.email.contains(u'@'))
+        return incompleto(QStringLiteral("e-mail"));
+    r.fone = telefone(c.RespTec_Fone);
+    if (r.fone.isEmpty()) return incompleto(QStringLiteral("telefone de 6 a 14 dígitos"));
+    // The CSRT goes only with its identifier, given by the same state.
+    if (c.RespTec_idCSRT.isEmpty() != c.RespTec_CSRT.isEmpty())
+        return incompleto(QStringLiteral("identificador e código do CSRT"));
+    if (!c.RespTec_idCSRT.isEmpty()) {
+        r.idCSRT = extraidigitos(c.RespTec_idCSRT).rightJustified(2, u'0');
+        if (r.idCSRT.size() != 2) return incompleto(QStringLiteral("identificador do CSRT com 2 dígitos"));
+        r.CSRT = c.RespTec_CSRT;
+    }
+    m.nfe.infRespTec = r;
+    return {};
+}
+
 } // namespace
 
 store::Database& Montagem::banco() {
@@ -75,7 +106,7 @@ Status montaemitente(Montagem& m) {
         const QString d = extraidigitos(doc.value().toString());
         if (d.size() == 11 || d.size() == 14) m.nfe.autXML << d;
     }
-    return {};
+    return montaresponsavel(m);
 }
 
 Status montadestinatario(Montagem& m) {
@@ -139,6 +170,9 @@ Status montadestinatario(Montagem& m) {
             d.ender = a;
         }
     }
+    // The note issued offline keeps its consumer here too: the authority's own DANFCe examples show an
+    // offline note with the consumer identified, the consumer's document is read from this group (QR code
+    // 3.00, the states' consumer programmes), and a delivery needs it.
     m.nfe.dest = d;
     return {};
 }

@@ -78,6 +78,7 @@ Status montapagamentos(Montagem& m) {
         auto fp = formapagnfce(m.banco(), forma);
         if (!fp) return fail(fp.error());
         Pagamento p;
+        p.forma = forma;
         p.tPag = fp->tPag;
         if (p.tPag == u"99") {
             p.xPag = textonfe(forma, 60);

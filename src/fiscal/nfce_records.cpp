@@ -2,6 +2,7 @@
 #include "fiscal/nfce_records.h"
 
 #include "app/context.h"
+#include "fiscal/danfce.h"
 #include "network/data_files.h"
 #include "network/web_service.h"
 #include "store/counters.h"
@@ -23,6 +24,12 @@ bool nomesimples(const QString& nome) {
 const QString PastaXmlNfce = QStringLiteral("xml/nfce");
 
 QVariant texto(const QString& s) { return s.isNull() ? QVariant(QString()) : QVariant(s); }
+
+// The payment's name as the manager's totals and the back office group them: the shop's method; the kind's
+// name for a document read back from its XML, which does not carry the method.
+QString nomedaforma(const Pagamento& p) {
+    return p.forma.isEmpty() ? descricaotpag(p.tPag, p.xPag) : p.forma;
+}
 
 // The product code recorded for an item: cProd is the code itself, or the product's reference.
 qint64 codigoproduto(store::Database& banco, const QString& cProd) {
@@ -198,7 +205,7 @@ Result<qint64> gravanfce(TerminalContext& ctx, const NFCeMontada& doc, qint64 ve
     }
     for (const Pagamento& p : d.pag)
         journal.add(QStringLiteral("INSERT INTO nfce2 (numero,forma,valor) VALUES (?,?,?)"),
-                    {chaveRegistro, texto(p.xPag.isEmpty() ? p.tPag : p.xPag), p.vPag.toVariant()});
+                    {chaveRegistro, texto(nomedaforma(p)), p.vPag.toVariant()});
     if (auto s = journal.finish(); !s)
         return fail(s.error());
     if (auto s = journal.execute(banco); !s)

@@ -1,6 +1,7 @@
 // Writing the NFC-e groups as XML in the order of the layout's schema.
 #include "fiscal/nfce_xml.h"
 
+#include <QCryptographicHash>
 #include <QXmlStreamWriter>
 
 namespace quelvo::fiscal {
@@ -441,6 +442,23 @@ void pagamentos(Escritor& x, const QList<Pagamento>& pag, Decimal vTroco) {
     x.fecha();
 }
 
+// The hash ties the CSRT to this very key: SHA-1 of the CSRT followed by the key, in Base64.
+void responsavel(Escritor& x, const RespTec& r, const QString& chave) {
+    x.abre("infRespTec");
+    x.campo("CNPJ", r.CNPJ);
+    x.campo("xContato", r.xContato);
+    x.campo("email", r.email);
+    x.campo("fone", r.fone);
+    if (!r.idCSRT.isEmpty() && !r.CSRT.isEmpty()) {
+        x.campo("idCSRT", r.idCSRT);
+        x.campo(
+            "hashCSRT",
+            QString::fromLatin1(
+                QCryptographicHash::hash((r.CSRT + chave).toUtf8(), QCryptographicHash::Sha1).toBase64()));
+    }
+    x.fecha();
+}
+
 } // namespace
 
 QString dataHora(const QDateTime& momento) {
@@ -511,6 +529,7 @@ QByteArray xmlnfce(const DocumentoNFCe& nfe) {
         }
         x.fecha();
     }
+    if (nfe.infRespTec) responsavel(x, *nfe.infRespTec, nfe.chave);
     x.fecha(); // infNFe
     x.fecha(); // NFe
     x.w.writeEndDocument();

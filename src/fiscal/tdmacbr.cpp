@@ -8,6 +8,8 @@
 #include "fiscal/transmission.h"
 #include "store/database.h"
 
+#include <memory>
+
 namespace quelvo::fiscal {
 
 namespace {
@@ -89,11 +91,24 @@ Result<NfceEmitida> Tdmacbr::emitenfce(TerminalContext& ctx, qint64 venda, qint6
     OpcoesNFCe opcoes;
     opcoes.numero = reservado > 0 ? reservado : 0;
     opcoes.servicos = m_xml.get();
-    // The consumer's CPF or CNPJ typed at the closing belongs to the sale just recorded; a sale opened
-    // later from the history must never take it.
+    // The consumer's CPF or CNPJ belongs to this note only: one typed for the sale just recorded is taken,
+    // a sale opened later from the history never takes it, and the prompt opens when the assembly finds
+    // the customer without a document. Asked once: the offline version of the note reuses the answer.
     const bool vendaAtual = ctx.venda().Venda_Numero_Ultima.trimmed().toLongLong() == venda;
-    const QString documento = vendaAtual ? ctx.venda().ECF_CPF_CNPJ_Cliente : QString();
-    opcoes.documentoConsumidor = [documento] { return documento; };
+    if (!vendaAtual) ctx.venda().ECF_CPF_CNPJ_Cliente.clear();
+    auto resposta = std::make_shared<std::optional<QString>>();
+    opcoes.documentoConsumidor = [&ctx, resposta, pergunta = identificacao] {
+        if (!*resposta) {
+            QString d = ctx.venda().ECF_CPF_CNPJ_Cliente;
+            if (d.trimmed().isEmpty() && pergunta) d = pergunta(ctx).value_or(QString());
+            *resposta = d;
+        }
+        return **resposta;
+    };
+    struct Esquece {
+        TerminalContext& ctx;
+        ~Esquece() { ctx.venda().ECF_CPF_CNPJ_Cliente.clear(); }
+    } esquece{ctx};
 
     auto doc = montanfce(ctx, venda, opcoes);
     if (!doc) return fail(doc.error());

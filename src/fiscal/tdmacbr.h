@@ -14,11 +14,15 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace quelvo::fiscal {
 
 class Tdmacbr : public ModuloFiscal {
 public:
+    // Asks the consumer's CPF or CNPJ for a note whose customer has none: the document typed, or nothing
+    // when the operator gave up. The screen side installs it.
+    using IdentificacaoConsumidor = std::function<std::optional<QString>(TerminalContext& ctx)>;
     // Prints the DANFCe of an XML; the screen side installs it (painting needs widgets).
     using ImpressaoDanfce = std::function<Status(TerminalContext& ctx, const QByteArray& xml, QWidget* parent)>;
     // Makes the carrier of the SOAP messages for a document's certificate.
@@ -46,6 +50,8 @@ public:
     std::function<void(const QString&)> titulo;
     // The DANFCe printing; without it printing answers that it is not available.
     ImpressaoDanfce impressao;
+    // The consumer identification; without it a customer with no CPF/CNPJ gets a note without dest.
+    IdentificacaoConsumidor identificacao;
 
     Result<SituacaoNfce> situacaonfce(TerminalContext& ctx, qint64 nfce_numero) override;
     Result<NfceEmitida> emitenfce(TerminalContext& ctx, qint64 venda, qint64 reservado) override;

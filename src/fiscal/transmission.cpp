@@ -364,6 +364,10 @@ SituacaoChave TransmissorNFCe::consultanfce(qint64 numero) {
         banco.execute(QStringLiteral("UPDATE nfce SET nfce_cancelada=?,NFCE_protocolo=?,NFCe_Transmitida=? WHERE numero=?"),
                       {true, c.nProt, true, numero});
     } else if (s == SituacaoChave::NaoEncontrada) {
+        // A note that holds an authorization protocol was authorized, whatever a later query says: the
+        // answer stays in the log, the note stays as it is, and its number is never let go.
+        if (!linha->text(QStringLiteral("NFCE_protocolo")).trimmed().isEmpty())
+            return SituacaoChave::Outra;
         banco.execute(QStringLiteral("UPDATE nfce SET NFCe_Transmitida=? WHERE numero=?"), {false, numero});
     }
     return s;

@@ -40,6 +40,14 @@ std::vector<TableDef> fiscalTables() {
                       {"obs2", Text, 100},
                       {"obs3", Text, 100},
                       {"obs4", Text, 100},
+                      // The technical responsible party of the documents (the software's maker), written in
+                      // infRespTec when its CNPJ is set; the CSRT, a code the state gives it, is a secret.
+                      {"RespTec_CNPJ", Text, 18},
+                      {"RespTec_Contato", Text, 60},
+                      {"RespTec_Email", Text, 60},
+                      {"RespTec_Fone", Text, 20},
+                      {"RespTec_idCSRT", Text, 2},
+                      {"RespTec_CSRT", Text, 100},
                       // Mail of the documents.
                       {"smtp_host", Text, 100},
                       {"smtp_porta", Integer},

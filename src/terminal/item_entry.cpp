@@ -208,6 +208,11 @@ Desfecho ItemEntry::alternaConsultaPreco() {
     return foco(Foco::Ref);
 }
 
+Desfecho ItemEntry::naoVendivel() {
+    falha(QStringLiteral("Não é possível vender esse ítem !"));
+    return novoprod();
+}
+
 Desfecho ItemEntry::naoEncontrado() {
     alerta(QStringLiteral("O ítem solicitado não foi encontrado ?"));
     return novoprod();
@@ -425,13 +430,18 @@ std::optional<Desfecho> ItemEntry::etiquetaBalanca(const QString& texto) {
             falha(SemPreco);
             return novoprod();
         }
-        m_row.edtqtde = comoQtde(total / preco);
+        const Decimal qtde = comoQtde(total / preco);
+        // A label that buys nothing must not fall through to one unit at the full price.
+        if (qtde <= Decimal()) return naoVendivel();
+        m_row.edtqtde = qtde;
         v.Venda_Produto_Vl_Total = total;
-        v.Venda_Definiu_Subtotal = total > Decimal();
+        v.Venda_Definiu_Subtotal = true;
         v.Venda_Subtotal_definido = total;
     } else {
         // A label that carries the weight sells that weight at the current price.
-        m_row.edtqtde = comoQtde(*etiqueta->peso);
+        const Decimal peso = comoQtde(*etiqueta->peso);
+        if (peso <= Decimal()) return naoVendivel();
+        m_row.edtqtde = peso;
     }
     preenche(p, true, false);
     if (modoRapido()) return concluiPreenchimento(true);
@@ -805,7 +815,8 @@ Result<ItemEntry::Gravacao> ItemEntry::gravaProduto() {
     v.Venda_Produto_Vl_Liquido = comoQtde(preco - preco * pct / Decimal(100));
     const Decimal unitario = v.Venda_Produto_Vl_Liquido;
 
-    if (preco > Decimal() && v.Venda_Produto_Vl_Minimo > unitario) {
+    // A typed price of 0 is below any floor too: only a product without a floor sells for nothing unasked.
+    if (v.Venda_Produto_Vl_Minimo > unitario) {
         m_ctx.dialogs().beep();
         if (!autoriza(m_ctx.banco(), m_ctx.dialogs(), m_ctx.operador(), DireitoPrecoMinimo)) {
             falha(QStringLiteral("Usuário não autorizado para a operacao !"));

@@ -121,6 +121,8 @@ private:
     void preenche(const store::Row& produto, bool mantemQtdePreco, bool estoqueComoQtde);
     Desfecho concluiPreenchimento(bool comConsulta);
     Desfecho naoEncontrado();
+    // A weighed label that buys nothing (total or weight 0, or less than 0,001 at the price).
+    Desfecho naoVendivel();
 
     std::optional<Desfecho> etiquetaBalanca(const QString& texto);
     Desfecho etiquetaPrevenda(const QString& texto);

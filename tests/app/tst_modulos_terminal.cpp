@@ -1,6 +1,7 @@
 // The terminal window with the screens this build has: an ambiguous reference opens the product search,
 // F2 without a code opens the customer search, and what is chosen there joins the sale; F11 opens the
-// utilities, where C opens the shopping list.
+// utilities, where C opens the shopping list; a customer chosen shows his dues; every activation repairs
+// the counters.
 #include "app/modulos_terminal.h"
 #include "app/tfrmprinc.h"
 #include "customers/tfrmbuscacli.h"
@@ -30,6 +31,7 @@ class TestModulosTerminal : public QObject {
 private slots:
     void searchesOpenFromTheWindow();
     void utilitiesOpenTheShoppingList();
+    void duesShownAndCountersRepaired();
 };
 
 namespace {
@@ -160,6 +162,47 @@ void TestModulosTerminal::utilitiesOpenTheShoppingList() {
     QVERIFY(!QApplication::activeModalWidget());
     QCOMPARE(t.dialogs.mensagens, antes);
     t.janela->close();
+}
+
+// A customer chosen by code shows what he owes (an open title, the open balance of his record; a settled
+// title and a cancelled one do not count), and the window, active again, raises a counter another program
+// left behind its table.
+void TestModulosTerminal::duesShownAndCountersRepaired() {
+    TerminalReal t;
+    const QString erro = t.inicia();
+    QVERIFY2(erro.isEmpty(), qPrintable(erro));
+    auto& janela = *t.janela;
+    auto& banco = t.ctx->banco();
+    QVERIFY(banco.execute(QStringLiteral("DELETE FROM cr WHERE codigo=3")));
+    QVERIFY(banco.execute(QStringLiteral("DELETE FROM ficha WHERE codigo=3")));
+    const QString titulo =
+        QStringLiteral("INSERT INTO cr (nro,codigo,valor,baixado,anulado) VALUES (?,3,?,?,?)");
+    QVERIFY(banco.execute(titulo, {900001, QStringLiteral("100.00"), false, false}));
+    QVERIFY(banco.execute(titulo, {900002, QStringLiteral("50.00"), true, false}));
+    QVERIFY(banco.execute(titulo, {900003, QStringLiteral("70.00"), false, true}));
+    QVERIFY(banco.execute(
+        QStringLiteral("INSERT INTO ficha (codigo,debito,credito,desconto,baixado) VALUES (3,40,10,10,?)"),
+        {false}));
+
+    auto* ref = janela.findChild<QLineEdit*>(QStringLiteral("edtref"));
+    QVERIFY(ref);
+    QTest::keyClicks(ref, QStringLiteral("3"));
+    QTest::keyClick(ref, Qt::Key_F2);
+    QTRY_COMPARE(t.ctx->venda().Venda_Codigo_Cliente, QStringLiteral("3"));
+    // 100,00 + (40,00 - 10,00 - 10% of 40,00)
+    QTRY_COMPARE(janela.findChild<QLineEdit*>(QStringLiteral("edtvlcr"))->text(), QStringLiteral("126,00"));
+
+    QVERIFY(banco.execute(QStringLiteral("UPDATE sistema SET CLI_Numero_sequencial=1")));
+    QWidget outra;
+    outra.show();
+    outra.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&outra));
+    janela.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&janela));
+    const auto maior = banco.scalar(QStringLiteral("SELECT MAX(codigo) FROM cliente")).value().toLongLong();
+    QTRY_COMPARE(banco.scalar(QStringLiteral("SELECT CLI_Numero_sequencial FROM sistema")).value().toLongLong(),
+                 maior);
+    janela.close();
 }
 
 QTEST_MAIN(TestModulosTerminal)

@@ -45,6 +45,8 @@ private slots:
     void presaleAndQuoteKeepApprovedLines();
     void defaultConsumerIsTheTerminals();
     void checksBeforeRecording();
+    void creditReleaseAlwaysAsks_data();
+    void creditReleaseAlwaysAsks();
     void chargesAddUp();
     void returnCreditCountedOnce();
     void monthlyPlanButton();
@@ -306,6 +308,55 @@ void TestClosingSession::checksBeforeRecording() {
     s->confirma();
     QCOMPARE(s->saida(), Saida::Gravada);
     QCOMPARE(l->conta(QStringLiteral("SELECT codigo FROM cupom")), 3);
+}
+
+void TestClosingSession::creditReleaseAlwaysAsks_data() {
+    QTest::addColumn<bool>("pedirsenha"); // the terminal's password prompts
+    QTest::addColumn<bool>("atendente");  // the attendant holds right 237
+    QTest::addColumn<QString>("senha");   // who types a password: "", "caixa", "supervisor"
+    QTest::addColumn<bool>("liberada");
+    for (const bool pedir : {true, false}) {
+        const char* p = pedir ? "prompts on" : "prompts off";
+        for (const bool tem : {false, true}) {
+            const char* a = tem ? "attendant holds 237" : "attendant without 237";
+            QTest::addRow("%s, %s, no password", p, a) << pedir << tem << QString() << false;
+            QTest::addRow("%s, %s, supervisor", p, a) << pedir << tem << QStringLiteral("supervisor") << true;
+        }
+        QTest::addRow("%s, password without 237", p) << pedir << false << QStringLiteral("caixa") << false;
+    }
+}
+
+// Going over the credit limit is released only by a password of someone holding 237, whatever the
+// terminal's prompts and whatever the attendant holds.
+void TestClosingSession::creditReleaseAlwaysAsks() {
+    QFETCH(bool, pedirsenha);
+    QFETCH(bool, atendente);
+    QFETCH(QString, senha);
+    QFETCH(bool, liberada);
+    auto l = loja();
+    QVERIFY(l);
+    l->ctx->operador().pedirsenha = pedirsenha;
+    if (atendente)
+        QVERIFY(l->ctx->banco().execute(QStringLiteral("INSERT INTO acessos (codigo,acesso) VALUES (?,237)"),
+                                        {Caixa}));
+    // 1 000,00 on the account of customer 2, whose limit is 800,00.
+    QVERIFY(l->vende(1, 10, Decimal(1000), dec("100")));
+    ScriptedClosingDialogs d;
+    auto s = abre(*l, d, l->passagem());
+    s->tela().edtcodigocliente = QStringLiteral("2");
+    s->enterCliente();
+    s->tela().edtformapgto = QStringLiteral("CONVENIO");
+    s->tela().edtpgto = s->tela().edtvltotal;
+    QCOMPARE(s->entrapagamento(), Campo::Fim);
+
+    l->dialogs.respostas = {true};
+    if (senha == u"supervisor") l->dialogs.senhas = {senhaSupervisor()};
+    if (senha == u"caixa") l->dialogs.senhas = {Senha::digitada(QStringLiteral("CAIXA"), QStringLiteral("1111"))};
+    s->confirma();
+    QCOMPARE(l->dialogs.senhasPedidas, QList<int>{237});
+    QCOMPARE(s->saida(), liberada ? Saida::Gravada : Saida::Aberta);
+    QCOMPARE(l->conta(QStringLiteral("SELECT COUNT(*) FROM cupom")), liberada ? 1 : 0);
+    if (!liberada) QCOMPARE(l->dialogs.mensagens.last(), QStringLiteral("Venda não autorizada ! | * * *"));
 }
 
 // A card surcharge and the interest of a split by terms both stay in the charges: the sale is paid

@@ -10,7 +10,8 @@
 // failed (said on stderr); 2: the program could not start.
 // With QUELVO_E2E_SEFAZ (the authority's address) and QUELVO_E2E_SEFAZ_CA (the certificate its own is
 // checked against) in the environment, every sale's NFC-e is issued from the sale-finished screen: by its key
-// N, or by the screen itself when QUELVO_E2E_NFCE_AUTOMATICA is set (the terminal's setting says so too).
+// N, or by the screen itself when QUELVO_E2E_NFCE_AUTOMATICA is set (the terminal's setting says so too);
+// the consumer's CPF is not given.
 #include "app/programa.h"
 #include "common/clock.h"
 #include "common/formats.h"
@@ -22,6 +23,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSslCertificate>
+#include <QTimer>
 #include <QUrl>
 #include <QTest>
 
@@ -195,6 +197,16 @@ public:
         r.tecla(QStringLiteral("Tfrmfimvenda"), Qt::Key_Escape)
             .espera(principal, QStringLiteral("edtref"));
         const QString antes = m_programa.ctx().venda().Venda_Numero_Ultima;
+        // A cash sale is the default consumer's, who gives no CPF: the cashier answers the consumer's prompt
+        // with Esc whenever the note asks for it.
+        QTimer semCpf;
+        semCpf.setInterval(50);
+        QObject::connect(&semCpf, &QTimer::timeout, [] {
+            QWidget* w = QApplication::activeModalWidget();
+            if (w && ehJanela(w, QStringLiteral("Tfrmcpfcupom")))
+                QTest::keyClick(w->focusWidget() ? w->focusWidget() : w, Qt::Key_Escape);
+        });
+        if (m_nfce != Nfce::Nenhuma) semCpf.start();
         if (!r.roda(40000)) {
             *erro = QStringLiteral("venda de %1: %2").arg(itens.join(u','), r.erro());
             return false;

@@ -9,6 +9,7 @@
 #include "common/formats.h"
 #include "common/qtdialogs.h"
 #include "e2e_driver.h"
+#include "fiscal/nfce_records.h"
 #include "fiscal/test_certificates.h"
 #include "sefaz_double.h"
 #include "terminal_setup.h"
@@ -33,6 +34,7 @@
 #include <QTimeZone>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 
 using namespace quelvo;
@@ -49,6 +51,10 @@ const QString CnpjDemo = QStringLiteral("41827365000171");
 const QByteArray Gaveta("\x1b\x70\x00\x19\xfa", 5);
 
 const QString Principal = QStringLiteral("Tfrmprinc");
+const QString Cpf = QStringLiteral("Tfrmcpfcupom");
+// A valid CPF typed at the consumer's prompt, and as it goes into the note.
+const QString CpfDigitado = QStringLiteral("529.982.247-25");
+const QByteArray CpfNaNota("<dest><CPF>52998224725</CPF>");
 const QString Item = QStringLiteral("edtref");
 
 Decimal dec(const char* texto) {
@@ -72,6 +78,7 @@ private slots:
     void entraEAbreTurno();
     void registraItens();
     void fechaVenda();
+    void cpfNaNota();
     void vendaEmContingencia();
     void reinicioTransmiteContingencia();
     void sugestoesDoReadme();
@@ -112,6 +119,12 @@ private:
     QHash<qint64, Decimal> m_estoque; // the stock of every product before the day
     qint64 m_venda = 0;       // the sale recorded with the authority online
     qint64 m_contingencia = 0; // the sale recorded with it unreachable
+
+    // A sale of one item to the default consumer paid in cash, its NFC-e issued with N; `prompt` answers the
+    // consumer's prompt (Esc or the document and Enter). The sale's number, 0 on failure.
+    qint64 vendeAoConsumidor(const std::function<void(Roteiro&)>& prompt, QString* erro);
+    // The XML stored for the note of sale `venda`.
+    QByteArray xmlDaVenda(qint64 venda);
 };
 
 #define PROGRAMA_ABERTO()                                                                                    \
@@ -451,6 +464,58 @@ void TestDiaNoCaixa::fechaVenda() {
     QVERIFY(m_impressora.trabalhos.contains(Gaveta));
 }
 
+qint64 TestDiaNoCaixa::vendeAoConsumidor(const std::function<void(Roteiro&)>& prompt, QString* erro) {
+    const qint64 antes = conta(QStringLiteral("SELECT COALESCE(MAX(numero),0) FROM cupom"));
+    Roteiro r;
+    vende(r, QStringLiteral("7891037000001"));
+    r.tecla(Principal, Qt::Key_F5, Item)
+        .digita(QStringLiteral("Tfrmfimg"), QStringLiteral("d"), QStringLiteral("edtpgto"))
+        .tecla(QStringLiteral("Tfrmfimg"), Qt::Key_F12, QStringLiteral("btfim"))
+        .tecla(QStringLiteral("Tfrmfimvenda"), Qt::Key_N);
+    prompt(r);
+    r.tecla(QStringLiteral("Tfrmfimvenda"), Qt::Key_Escape).espera(Principal, Item);
+    if (!r.roda()) {
+        *erro = r.erro();
+        return 0;
+    }
+    const qint64 venda = conta(QStringLiteral("SELECT MAX(numero) FROM cupom"));
+    if (venda <= antes) *erro = QStringLiteral("a venda não foi gravada");
+    return venda > antes ? venda : 0;
+}
+
+QByteArray TestDiaNoCaixa::xmlDaVenda(qint64 venda) {
+    const qint64 numero = conta(QStringLiteral("SELECT numero FROM nfce WHERE NFCE_Numero_da_Venda=?"), {venda});
+    auto xml = fiscal::carreganfce(m_programa->ctx(), numero);
+    if (!xml) qWarning("%s", qPrintable(xml.error()));
+    return xml ? xml.value() : QByteArray();
+}
+
+// "CPF na nota?": a sale to the default consumer asks the consumer's document when its note is issued;
+// the document typed goes into that note (and no further), Esc issues the note without a consumer.
+void TestDiaNoCaixa::cpfNaNota() {
+    PROGRAMA_ABERTO();
+    if (!m_fiscal) QSKIP("The shared fiscal reference folder is missing: no NFC-e today.");
+    QString erro;
+    const qint64 comCpf =
+        vendeAoConsumidor([](Roteiro& r) { r.entra(Cpf, CpfDigitado, QStringLiteral("edtcpf")); }, &erro);
+    QVERIFY2(comCpf, qPrintable(erro));
+    QCOMPARE(conta(QStringLiteral("SELECT codigo FROM cupom WHERE numero=?"), {comCpf}), 1);
+    QVERIFY(conta(QStringLiteral("SELECT COUNT(*) FROM nfce WHERE NFCE_Numero_da_Venda=? AND NFCe_Transmitida IS TRUE"),
+                  {comCpf}) == 1);
+    const QByteArray autorizada = xmlDaVenda(comCpf);
+    QVERIFY2(autorizada.contains(CpfNaNota), autorizada.constData());
+    QVERIFY(autorizada.contains("<protNFe"));
+    QVERIFY(m_programa->ctx().venda().ECF_CPF_CNPJ_Cliente.isEmpty());
+
+    const qint64 semCpf = vendeAoConsumidor([](Roteiro& r) { r.tecla(Cpf, Qt::Key_Escape, QStringLiteral("edtcpf")); }, &erro);
+    QVERIFY2(semCpf, qPrintable(erro));
+    QVERIFY(conta(QStringLiteral("SELECT COUNT(*) FROM nfce WHERE NFCE_Numero_da_Venda=? AND NFCe_Transmitida IS TRUE"),
+                  {semCpf}) == 1);
+    const QByteArray anonima = xmlDaVenda(semCpf);
+    QVERIFY(anonima.contains("<protNFe"));
+    QVERIFY2(!anonima.contains("<dest>"), anonima.constData());
+}
+
 // The authority stops answering: the next sale's NFC-e is issued offline and waits on the terminal.
 void TestDiaNoCaixa::vendaEmContingencia() {
     PROGRAMA_ABERTO();
@@ -464,6 +529,7 @@ void TestDiaNoCaixa::vendaEmContingencia() {
         .digita(QStringLiteral("Tfrmfimg"), QStringLiteral("d"), QStringLiteral("edtpgto"))
         .tecla(QStringLiteral("Tfrmfimg"), Qt::Key_F12, QStringLiteral("btfim"))
         .tecla(QStringLiteral("Tfrmfimvenda"), Qt::Key_N)
+        .entra(Cpf, CpfDigitado, QStringLiteral("edtcpf"))
         .tecla(QStringLiteral("Tfrmfimvenda"), Qt::Key_Escape)
         .espera(Principal, Item);
     QVERIFY2(r.roda(), qPrintable(r.erro()));
@@ -478,6 +544,10 @@ void TestDiaNoCaixa::vendaEmContingencia() {
     QVERIFY(nfce->boolean(QStringLiteral("NFCE_Emitida_em_Contingencia")));
     QVERIFY(!nfce->boolean(QStringLiteral("NFCe_Transmitida")));
     QVERIFY(m_programa->ctx().fiscal().contingenciaspendentes(m_programa->ctx()));
+    // Offline, the consumer asked for the CPF once and keeps it in the note's consumer group.
+    const QByteArray offline = xmlDaVenda(m_contingencia);
+    QVERIFY(offline.contains("<tpEmis>9</tpEmis>"));
+    QVERIFY2(offline.contains(CpfNaNota), offline.constData());
     // The consumer still leaves with a DANFCe, which says how it was issued.
     QVERIFY(m_impressora.esperaTrabalhos(1));
     QVERIFY(m_impressora.tudo().contains("EMITIDA EM CONTING"));

@@ -5,6 +5,7 @@
 #include "fiscal/qrcode.h"
 #include "nfce_fixture.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -89,6 +90,8 @@ private slots:
     void invalidFieldIsNamed();
     void offlineContingencyQrCode();
     void taxDataPrecedence();
+    void technicalResponsible_data();
+    void technicalResponsible();
 
 private:
     // A shop on `engine`; null (test skipped) when the engine is not available.
@@ -501,6 +504,61 @@ void TestNfceAssembly::taxDataPrecedence() {
     QCOMPARE(nada->CST_PIS_COFINS, QStringLiteral("07"));
     QCOMPARE(nada->IBPT_Total_tributos, Decimal::fromUnits(12'500'000));
     QCOMPARE(nada->IBPT_ibpt_aliq_est, Decimal::fromUnits(12'500'000));
+}
+
+void TestNfceAssembly::technicalResponsible_data() {
+    QTest::addColumn<QString>("cnpj");
+    QTest::addColumn<QString>("fone");
+    QTest::addColumn<QString>("idCsrt");
+    QTest::addColumn<QString>("erro"); // what an incomplete setting names; empty when the note is built
+    QTest::newRow("not set") << QString() << QString() << QString() << QString();
+    QTest::newRow("set, no CSRT") << QStringLiteral("11.222.333/0001-81") << QStringLiteral("(19) 3232-4545")
+                                  << QString() << QString();
+    QTest::newRow("set, with CSRT") << QStringLiteral("11222333000181") << QStringLiteral("1932324545")
+                                    << QStringLiteral("1") << QString();
+    QTest::newRow("phone missing") << QStringLiteral("11222333000181") << QString() << QString()
+                                   << QStringLiteral("telefone");
+}
+
+// The technical responsible party goes into infRespTec when set, schema-valid with and without the CSRT,
+// whose hash ties it to the key and which never appears itself; an incomplete setting names its field.
+void TestNfceAssembly::technicalResponsible() {
+    QFETCH(QString, cnpj);
+    QFETCH(QString, fone);
+    QFETCH(QString, idCsrt);
+    QFETCH(QString, erro);
+    const QString csrt = QStringLiteral("G8063VRTNDMO886SFNK5LDUDEI24XJ22YIPO");
+    auto l = loja();
+    QVERIFY(l->venda(211, 1, "25.90", "25.90") && l->item(211, 1, 1, "1", "25.90") &&
+            l->pagamento(211, 1, QStringLiteral("DINHEIRO"), "25.90"));
+    QVERIFY(l->configura("RespTec_CNPJ", cnpj) && l->configura("RespTec_Fone", fone) &&
+            l->configura("RespTec_Contato", QStringLiteral("SUPORTE QUELVO")) &&
+            l->configura("RespTec_Email", QStringLiteral("suporte@quelvo.com.br")) &&
+            l->configura("RespTec_idCSRT", idCsrt) &&
+            l->configura("RespTec_CSRT", idCsrt.isEmpty() ? QString() : csrt));
+    auto r = montanfce(*l->ctx, 211, opcoes(211));
+    if (!erro.isEmpty()) {
+        QVERIFY(!r.ok());
+        QVERIFY2(r.error().contains(erro), qPrintable(r.error()));
+        return;
+    }
+    QVERIFY2(r.ok(), qPrintable(r.error()));
+    QVERIFY(!r->xml.contains(csrt.toLatin1()));
+    if (cnpj.isEmpty()) {
+        QVERIFY(!r->xml.contains("infRespTec"));
+    } else {
+        QByteArray esperado = "<infRespTec><CNPJ>11222333000181</CNPJ><xContato>SUPORTE QUELVO</xContato>"
+                              "<email>suporte@quelvo.com.br</email><fone>1932324545</fone>";
+        if (!idCsrt.isEmpty())
+            esperado +=
+                "<idCSRT>01</idCSRT><hashCSRT>" +
+                QCryptographicHash::hash((csrt + r->chave).toUtf8(), QCryptographicHash::Sha1).toBase64() +
+                "</hashCSRT>";
+        esperado += "</infRespTec></infNFe>";
+        QVERIFY2(r->xml.contains(esperado), r->xml.constData());
+    }
+    confereEsquema(r->xml, QStringLiteral("resptec"));
+    confereAssinatura(r->xml, QStringLiteral("resptec"));
 }
 
 QTEST_GUILESS_MAIN(TestNfceAssembly)

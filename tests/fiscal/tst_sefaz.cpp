@@ -30,6 +30,7 @@ private slots:
     void duplicateResolvedByQuery();
     void cancellation();
     void gapInutilized();
+    void protocolKeptOnNotFound();
 };
 
 void TestSefaz::authorisedSale() {
@@ -48,7 +49,10 @@ void TestSefaz::authorisedSale() {
     QCOMPARE(row->text(QStringLiteral("arquivo_XML_Enviado")), e.doc.chave + QStringLiteral(".xml"));
     const qint64 numero = row->integer(QStringLiteral("numero"));
     QCOMPARE(contagem(QStringLiteral("SELECT COUNT(*) FROM nfce1 WHERE numero=?"), {numero}), 1);
-    QCOMPARE(contagem(QStringLiteral("SELECT COUNT(*) FROM nfce2 WHERE numero=?"), {numero}), 1);
+    // The payment is recorded under the shop's method, as the manager's totals group it.
+    QCOMPARE(contagem(QStringLiteral("SELECT COUNT(*) FROM nfce2 WHERE numero=? AND forma=?"),
+                      {numero, QStringLiteral("DINHEIRO")}),
+             1);
     QCOMPARE(contagem(QStringLiteral("SELECT COUNT(*) FROM nfce4 WHERE numero=? AND cStat=100 AND obs=?"),
                       {numero, obsTransmissaoNormal()}),
              1);
@@ -169,6 +173,33 @@ void TestSefaz::gapInutilized() {
     QCOMPARE(contagem(QStringLiteral("SELECT COUNT(*) FROM nfce WHERE NFCE_Numero_Inutilizado IS TRUE")), 2);
     QCOMPARE(contagem(QStringLiteral("SELECT COUNT(*) FROM nfce WHERE nfce_numero=4")), 0);
     QCOMPARE(contagem(QStringLiteral("SELECT COUNT(*) FROM nfce4 WHERE obs=?"), {obsInutilizacao()}), 2);
+}
+
+// An authorised note the authority later says it does not know (217) keeps its protocol and its number:
+// the answer is logged, nothing else changes, and the pending run does not inutilize it.
+void TestSefaz::protocolKeptOnNotFound() {
+    auto e = emite(306, doDuble());
+    QCOMPARE(e.ret.retorno, 0);
+    const qint64 numero = contagem(QStringLiteral("SELECT numero FROM nfce WHERE nfce_numero=?"), {e.doc.nNF});
+    m_duble->autorizadas.remove(e.doc.chave);
+    auto t = transmissor(doDuble());
+    t.consultanfce(numero);
+    const QString protegida = QStringLiteral(
+        "SELECT COUNT(*) FROM nfce WHERE numero=? AND NFCe_Transmitida IS TRUE AND NFCE_protocolo=? "
+        "AND NFCE_Numero_Inutilizado IS NOT TRUE");
+    QCOMPARE(contagem(protegida, {numero, e.ret.nProt}), 1);
+    QCOMPARE(contagem(QStringLiteral("SELECT COUNT(*) FROM nfce4 WHERE numero=? AND cStat=217"), {numero}), 1);
+
+    // A row whose flag was lost on the way is still the authorised note it was.
+    QVERIFY(m_loja->banco().execute(QStringLiteral("UPDATE nfce SET NFCe_Transmitida=? WHERE numero=?"),
+                                    {false, numero}));
+    t.processapendencias();
+    QVERIFY(m_duble->inutilizados.isEmpty());
+    QCOMPARE(contagem(QStringLiteral("SELECT COUNT(*) FROM nfce WHERE numero=? AND NFCE_protocolo=? AND "
+                                     "NFCE_Numero_Inutilizado IS NOT TRUE"),
+                      {numero, e.ret.nProt}),
+             1);
+    QCOMPARE(contagem(QStringLiteral("SELECT COUNT(*) FROM nfce4 WHERE numero=? AND cStat=217"), {numero}), 2);
 }
 
 QTEST_GUILESS_MAIN(TestSefaz)

@@ -171,20 +171,34 @@ void TestTerminalEntry::scaleLabel_data() {
     QTest::addColumn<qint64>("vendido"); // 0: nothing sold
     QTest::addColumn<Decimal>("qtde");
     QTest::addColumn<Decimal>("liquido");
+    QTest::addColumn<QString>("recusa"); // what a label sold nothing says, when it is not "not found"
     // Scale code 42 is sold at 9,99 the kilo; the default layout is 2CCCC0TTTTTTDV.
     QTest::newRow("total label") << QString() << comDigito(QStringLiteral("200420001234"))
-                                 << int(OperacaoRapida) << qint64(8) << dec("1.235") << dec("12.34");
+                                 << int(OperacaoRapida) << qint64(8) << dec("1.235") << dec("12.34")
+                                 << QString();
     QTest::newRow("weight label") << QStringLiteral("2CCCC0PPPPPPDV")
                                   << comDigito(QStringLiteral("200420001500")) << int(OperacaoRapida)
-                                  << qint64(8) << dec("1.5") << dec("14.985");
+                                  << qint64(8) << dec("1.5") << dec("14.985") << QString();
     QTest::newRow("field by field, confirmed in the discount field")
         << QString() << comDigito(QStringLiteral("200420001234")) << int(OperacaoCampoACampo) << qint64(8)
-        << dec("1.235") << dec("12.34");
-    QTest::newRow("unknown scale code") << QString() << comDigito(QStringLiteral("200990001234"))
-                                        << int(OperacaoRapida) << qint64(0) << Decimal() << Decimal();
+        << dec("1.235") << dec("12.34") << QString();
+    QTest::newRow("unknown scale code")
+        << QString() << comDigito(QStringLiteral("200990001234")) << int(OperacaoRapida) << qint64(0)
+        << Decimal() << Decimal() << QString();
     // A shop's own barcode that merely looks like a label is still found by its barcode.
-    QTest::newRow("own barcode beginning with 2") << QString() << comDigito(QStringLiteral("200000000017"))
-                                                  << int(OperacaoRapida) << qint64(9) << dec("1") << dec("3");
+    QTest::newRow("own barcode beginning with 2")
+        << QString() << comDigito(QStringLiteral("200000000017")) << int(OperacaoRapida) << qint64(9)
+        << dec("1") << dec("3") << QString();
+    // Labels that buy nothing are refused, never sold as one unit at the full price. Scale code 43 costs
+    // 99,90 the kilo, so a label of 0,01 buys less than a gram.
+    const QString naoVende = QStringLiteral("Não é possível vender esse ítem ! | * * *");
+    QTest::newRow("total 0") << QString() << comDigito(QStringLiteral("200420000000")) << int(OperacaoRapida)
+                             << qint64(0) << Decimal() << Decimal() << naoVende;
+    QTest::newRow("weight 0") << QStringLiteral("2CCCC0PPPPPPDV") << comDigito(QStringLiteral("200420000000"))
+                              << int(OperacaoRapida) << qint64(0) << Decimal() << Decimal() << naoVende;
+    QTest::newRow("total buying less than 0,001")
+        << QString() << comDigito(QStringLiteral("200430000001")) << int(OperacaoRapida) << qint64(0)
+        << Decimal() << Decimal() << naoVende;
 }
 
 void TestTerminalEntry::scaleLabel() {
@@ -194,11 +208,14 @@ void TestTerminalEntry::scaleLabel() {
     QFETCH(qint64, vendido);
     QFETCH(Decimal, qtde);
     QFETCH(Decimal, liquido);
+    QFETCH(QString, recusa);
     QVERIFY(m_f->banco().execute(
         QStringLiteral("INSERT INTO sistema (codigo,balanca_mascara_leitura) VALUES (1,?)"), {mascara}));
     QVERIFY(m_f->ctx().reabreSistema());
     m_f->produto(8, QStringLiteral("QUEIJO"), QString(), QStringLiteral("QUEIJO PRATO"), "9.99",
                  {{QStringLiteral("codigo_balanca"), 42}});
+    m_f->produto(10, QStringLiteral("CAMARAO"), QString(), QStringLiteral("CAMARAO ROSA"), "99.9",
+                 {{QStringLiteral("codigo_balanca"), 43}});
     m_f->produto(9, QStringLiteral("KIT"), comDigito(QStringLiteral("200000000017")),
                  QStringLiteral("KIT DA CASA"), "3");
     m_f->modo(modo);
@@ -212,7 +229,9 @@ void TestTerminalEntry::scaleLabel() {
     if (!vendido) {
         QVERIFY(linhas.isEmpty());
         QCOMPARE(m_f->dialogs.mensagens,
-                 QStringList{QStringLiteral("O ítem solicitado não foi encontrado ? | * * *")});
+                 QStringList{recusa.isEmpty()
+                                 ? QStringLiteral("O ítem solicitado não foi encontrado ? | * * *")
+                                 : recusa});
         return;
     }
     QCOMPARE(linhas.size(), 1);
@@ -360,43 +379,54 @@ void TestTerminalEntry::priceFloor_data() {
     QTest::addColumn<QString>("quem");      // who may allow it: "" nobody, "atendente", "supervisor"
     QTest::addColumn<bool>("pediu");        // the password window asked for 236
     QTest::addColumn<bool>("gravou");
+    QTest::addColumn<QString>("preco"); // typed in the price field, empty to keep the offered one
     // The product costs 10,00.
     QTest::newRow("no maximum, list price") << "0"
                                             << ""
                                             << "0"
-                                            << "" << false << true;
+                                            << "" << false << true << QString();
     QTest::newRow("no maximum, any discount") << "0"
                                               << ""
                                               << "1"
-                                              << "" << true << false;
+                                              << "" << true << false << QString();
     QTest::newRow("20% max, 20% given") << "20"
                                         << ""
                                         << "20"
-                                        << "" << false << true;
+                                        << "" << false << true << QString();
     QTest::newRow("20% max, 21% given") << "20"
                                         << ""
                                         << "21"
-                                        << "" << true << false;
+                                        << "" << true << false << QString();
     QTest::newRow("20% max, 21% given, supervisor allows") << "20"
                                                            << ""
                                                            << "21"
-                                                           << "supervisor" << true << true;
+                                                           << "supervisor" << true << true << QString();
     QTest::newRow("20% max, 21% given, attendant holds 236") << "20"
                                                              << ""
                                                              << "21"
-                                                             << "atendente" << false << true;
+                                                             << "atendente" << false << true << QString();
     QTest::newRow("offer 7,00 under a 10% floor") << "10"
                                                   << "7"
                                                   << "0"
-                                                  << "" << true << false;
+                                                  << "" << true << false << QString();
     QTest::newRow("100% max: the list price is the floor") << "100"
                                                            << ""
                                                            << "0"
-                                                           << "" << false << true;
+                                                           << "" << false << true << QString();
     QTest::newRow("100% max, 1% given") << "100"
                                         << ""
                                         << "1"
-                                        << "" << true << false;
+                                        << "" << true << false << QString();
+    // A price typed down to nothing is below any floor, not a way around it.
+    QTest::newRow("20% max, price typed 0") << "20"
+                                            << ""
+                                            << "0"
+                                            << "" << true << false << QStringLiteral("0");
+    QTest::newRow("20% max, price typed 0, supervisor allows")
+        << "20"
+        << ""
+        << "0"
+        << "supervisor" << true << true << QStringLiteral("0");
 }
 
 void TestTerminalEntry::priceFloor() {
@@ -406,6 +436,7 @@ void TestTerminalEntry::priceFloor() {
     QFETCH(QString, quem);
     QFETCH(bool, pediu);
     QFETCH(bool, gravou);
+    QFETCH(QString, preco);
     m_f->produto(20, QStringLiteral("P20"), QStringLiteral("7891000100202"), QStringLiteral("PANELA"), "10",
                  {{QStringLiteral("desconto"), QVariant::fromValue(dec(maximo.toLatin1().constData()))}});
     if (!oferta.isEmpty())
@@ -418,6 +449,7 @@ void TestTerminalEntry::priceFloor() {
         m_f->dialogs.senhas.push_back(Senha::digitada(QStringLiteral("MARIA"), QStringLiteral("S3NHA")));
     m_f->modo(OperacaoCampoACampo);
     QCOMPARE(m_f->digita(QStringLiteral("7891000100202")).foco, Foco::Qtde);
+    if (!preco.isEmpty()) m_f->row().edtvalor = dec(preco.toLatin1().constData());
     m_f->row().edtdescontop = dec(descontop.toLatin1().constData());
     const auto d = m_f->entry().enterNoCampo(Foco::Descontop);
 
