@@ -4,6 +4,8 @@
 #include "closing/tfrmdadosvenda.h"
 #include "closing/tfrmfimg.h"
 #include "customers/register.h"
+#include "history/tfrmbuscareceita.h"
+#include "history/tfrmreceita.h"
 #include "printing/text_printing.h"
 #include "printing/tfrmfimvenda.h"
 #include "products/losses.h"
@@ -72,6 +74,8 @@ Efeito ModulosDoTerminal::abre(Modulo modulo, TerminalContext& ctx) {
         }
         return Efeito::Feito;
     }
+    case Modulo::VendasGravadas:
+        return history::abrebuscareceita(ctx, 0, m_janela);
     case Modulo::DadosVenda:
         return closing::dadosvenda(ctx, m_janela) ? Efeito::VendaAlterada : Efeito::Nenhum;
     case Modulo::Contingencias:
@@ -102,7 +106,8 @@ Efeito ModulosDoTerminal::fechamento(TerminalContext& ctx, const terminal::Passa
         fim.total = g.total;
         fim.pagamentos = pagamentos;
         fim.troco = troco;
-        printing::fimdevenda(c, fim, m_janela);
+        printing::fimdevenda(c, fim, m_janela,
+                             [&c](qint64 numero, QWidget* janela) { history::abrereceita(c, numero, janela); });
     };
     // The receipt of a title paid: asked again after each copy, until the cashier says no.
     saida.comprovante = [](TerminalContext& c, const QStringList& linhas) {
