@@ -50,7 +50,7 @@ std::pair<QDate, QDate> periodoReceitas(const Clock& relogio, const FiltroReceit
     return {inicio && inicio->isValid() ? *inicio : primeiro, fim && fim->isValid() ? *fim : ultimo};
 }
 
-store::Statement condicaoReceitas(const TerminalContext& ctx, const FiltroReceitas& filtro) {
+store::Statement condicaoReceitas(TerminalContext& ctx, const FiltroReceitas& filtro) {
     store::Statement s;
     const auto [inicio, fim] = periodoReceitas(ctx.clock(), filtro);
     if (ctx.path().boolean(QStringLiteral("ZV_Processar_Receitas_Geral"))) {
@@ -59,7 +59,7 @@ store::Statement condicaoReceitas(const TerminalContext& ctx, const FiltroReceit
     } else {
         // Only what this terminal's open shift sold.
         s.sql = QStringLiteral("cupom.turno_numero=? AND cupom.terminal=? AND cupom.data>=? AND cupom.data<=?");
-        s.values = {const_cast<TerminalContext&>(ctx).turno().turno_numero, ctx.terminal().nome, inicio, fim};
+        s.values = {ctx.turno().turno_numero, ctx.terminal().nome, inicio, fim};
     }
     bool nada = false;
     auto codigo = [&](const QString& texto, const char* coluna) {
@@ -83,7 +83,7 @@ store::Statement condicaoReceitas(const TerminalContext& ctx, const FiltroReceit
     for (int i = 0; i < 4; ++i) {
         const QString& t = filtro.identificadores[size_t(i)];
         if (t.isEmpty()) continue;
-        ids += QStringLiteral(" AND ") + ctx.tdm().banco().dialect().prefixCondition(QStringLiteral("id%1").arg(i + 1));
+        ids += QStringLiteral(" AND ") + ctx.banco().dialect().prefixCondition(QStringLiteral("id%1").arg(i + 1));
         valores << store::Dialect::prefixValues(t);
     }
     if (!ids.isEmpty()) {

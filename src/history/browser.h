@@ -35,7 +35,7 @@ std::optional<qint64> numeroDigitado(const QString& texto);
 // The list's condition under the filter, with its bound values: the period (only this terminal's open
 // shift unless `path.ZV_Processar_Receitas_Geral`), the codes and the identifiers' prefixes (taken as
 // plain text). A code field holding something that is not a code matches nothing.
-store::Statement condicaoReceitas(const TerminalContext& ctx, const FiltroReceitas& filtro);
+store::Statement condicaoReceitas(TerminalContext& ctx, const FiltroReceitas& filtro);
 
 // The period the filter stands for after invalid dates were replaced.
 std::pair<QDate, QDate> periodoReceitas(const Clock& relogio, const FiltroReceitas& filtro);

@@ -15,6 +15,8 @@
 #include "printing/tfrmfimvenda.h"
 
 #include <QDir>
+#include <QEvent>
+#include <QSet>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -36,7 +38,7 @@ QString valor(Decimal d) {
 QString qtde(Decimal d) {
     return formataqtde(d).trimmed();
 }
-QString data(const QDate& d) {
+QString textoData(const QDate& d) {
     return d.toString(QStringLiteral("dd/MM/yyyy"));
 }
 QString numeroOuVazio(qint64 n) {
@@ -408,8 +410,8 @@ FiltroReceitas Tfrmbuscareceita::filtro() const {
 void Tfrmbuscareceita::aplica() {
     // Invalid dates become the month's first and last days, and show so.
     const auto [inicio, fim] = periodoReceitas(m_ctx.clock(), filtro());
-    if (!dataehvalida(m_edtdata1->text())) m_edtdata1->setText(data(inicio));
-    if (!dataehvalida(m_edtdata2->text())) m_edtdata2->setText(data(fim));
+    if (!dataehvalida(m_edtdata1->text())) m_edtdata1->setText(textoData(inicio));
+    if (!dataehvalida(m_edtdata2->text())) m_edtdata2->setText(textoData(fim));
     const qint64 antes = selecionada();
     auto r = listareceitas(m_ctx, filtro());
     if (!r) {
@@ -426,7 +428,7 @@ void Tfrmbuscareceita::aplica() {
         auto d = [&c](const char* n) { return c.decimal(QString::fromLatin1(n)); };
         auto n = [&c](const char* n) { return c.integer(QString::fromLatin1(n)); };
         const bool estornado = c.boolean(QStringLiteral("estornado"));
-        linhas.push_back({QString::number(n("numero")), data(c.date(QStringLiteral("data"))), t("hora"),
+        linhas.push_back({QString::number(n("numero")), textoData(c.date(QStringLiteral("data"))), t("hora"),
                           QString::number(n("codigo")), t("nome_cliente"), valor(d("produtos")), valor(d("vl_frete")),
                           valor(d("total")), t("nomeatendente"), t("nomevendedor"), numeroOuVazio(n("osnumero")),
                           numeroOuVazio(n("nfce_numero")), numeroOuVazio(n("filial_geradora_da_receita")),
@@ -515,13 +517,13 @@ void Tfrmbuscareceita::mostraDetalhes() {
                 estilos.push_back(e);
             }
             for (const closing::PagamentoRegistrado& p : v.pagamentos)
-                pgtos.push_back({p.forma, valor(p.valor), data(p.venc), p.dup});
+                pgtos.push_back({p.forma, valor(p.valor), textoData(p.venc), p.dup});
         }
         auto t = [c](const char* n) { return c->text(QString::fromLatin1(n)); };
         auto d = [c](const char* n) { return valor(c->decimal(QString::fromLatin1(n))); };
         const std::pair<const char*, QString> campos[] = {
             {"numero", QString::number(numero)},
-            {"data", data(c->date(QStringLiteral("data")))},
+            {"data", textoData(c->date(QStringLiteral("data")))},
             {"hora", t("hora")},
             {"cliente", t("codigo") + QStringLiteral(" - ") + t("nome_cliente")},
             {"produtos", d("produtos")},
@@ -563,8 +565,8 @@ void Tfrmbuscareceita::mostraPagina(int pagina) {
                 auto t = [&d](const char* n) { return d.text(QString::fromLatin1(n)); };
                 l.push_back({t("ref"), t("descricao"), t("un"), t("marca"), qtde(d.decimal(QStringLiteral("qtde"))),
                              valor(d.decimal(QStringLiteral("valor"))), valor(d.decimal(QStringLiteral("total"))),
-                             data(d.date(QStringLiteral("data"))), t("venda_origem_numero"),
-                             data(d.date(QStringLiteral("venda_origem_data"))), t("venda_origem_cliente")});
+                             textoData(d.date(QStringLiteral("data"))), t("venda_origem_numero"),
+                             textoData(d.date(QStringLiteral("venda_origem_data"))), t("venda_origem_cliente")});
             }
         m_mdevolvidos->carrega(std::move(l), {});
     } else if (pagina == 3) {
@@ -799,7 +801,7 @@ void Tfrmbuscareceita::proximoCampo(QWidget* atual, int passo) {
 void Tfrmbuscareceita::deixaData(QLineEdit* campo, bool inicial) {
     if (dataehvalida(campo->text())) return;
     const QDate hoje = m_ctx.clock().today();
-    campo->setText(data(inicial ? hoje.addDays(-60) : hoje));
+    campo->setText(textoData(inicial ? hoje.addDays(-60) : hoje));
 }
 
 void Tfrmbuscareceita::done(int r) {

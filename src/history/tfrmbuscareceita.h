@@ -7,6 +7,7 @@
 #include "history/browser.h"
 
 #include <QDialog>
+#include <QHash>
 
 class QLabel;
 class QLineEdit;

@@ -31,7 +31,7 @@ QString valor(Decimal d) {
 QString qtde(Decimal d) {
     return formataqtde(d).trimmed();
 }
-QString data(const QDate& d) {
+QString textoData(const QDate& d) {
     return d.toString(QStringLiteral("dd/MM/yyyy"));
 }
 QString arquivoLayout(TerminalContext& ctx) {
@@ -202,7 +202,7 @@ void Tfrmreceita::carrega() {
     const QString nomeVendedor = nome("funcion", c.vendedor);
     const std::pair<const char*, QString> valores[] = {
         {"numero", QString::number(c.numero)},
-        {"data", data(c.data)},
+        {"data", textoData(c.data)},
         {"hora", c.hora.toString(QStringLiteral("hh:mm:ss"))},
         {"cliente", QStringLiteral("%1 - %2").arg(c.codigo).arg(c.nome_cliente)},
         {"produtos", valor(c.produtos)},
@@ -250,7 +250,7 @@ void Tfrmreceita::carrega() {
     m_mservicos->carrega(std::move(l), {});
     l.clear();
     for (const closing::PagamentoRegistrado& p : c.pagamentos)
-        l.push_back({p.forma, valor(p.valor), data(p.venc)});
+        l.push_back({p.forma, valor(p.valor), textoData(p.venc)});
     m_mpagamentos->carrega(std::move(l), {});
     l.clear();
     if (auto r = valesreceita(b, m_numero))
@@ -272,7 +272,7 @@ void Tfrmreceita::carrega() {
         for (const store::Row& s : r.value()) {
             l.push_back({s.text(QStringLiteral("ref")), s.text(QStringLiteral("descricao")), s.text(QStringLiteral("un")),
                          qtde(s.decimal(QStringLiteral("qtde"))), s.text(QStringLiteral("status")),
-                         data(s.date(QStringLiteral("data_para_entregar"))), s.text(QStringLiteral("hora_para_entrega"))});
+                         textoData(s.date(QStringLiteral("data_para_entregar"))), s.text(QStringLiteral("hora_para_entrega"))});
             entregas.push_back(s.integer(QStringLiteral("item")));
         }
     m_mentregas->carrega(std::move(l), std::move(entregas));

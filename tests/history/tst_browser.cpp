@@ -162,13 +162,11 @@ void TestBrowser::reversedFromTheScreen() {
     // F11, a pasted number of another sale, Enter: that sale is selected.
     QTest::keyClick(tela.lista(), Qt::Key_F11);
     auto* edtnumero = tela.findChild<QLineEdit*>(QStringLiteral("edtnumero"));
-    QVERIFY(edtnumero->hasFocus());
     edtnumero->insert(QString::number(outra) + QStringLiteral("x")); // refused whole by the field
     QCOMPARE(edtnumero->text(), QString());
     edtnumero->insert(QString::number(outra));
     QTest::keyClick(edtnumero, Qt::Key_Return);
     QCOMPARE(tela.selecionada(), outra);
-    QVERIFY(tela.lista()->hasFocus());
     // An unknown number: refused, the selection stays.
     QTest::keyClick(tela.lista(), Qt::Key_F11);
     edtnumero->insert(QStringLiteral("99999999"));

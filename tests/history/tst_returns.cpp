@@ -2,6 +2,7 @@
 // that write nothing, the returned quantity guarded inside the operation, and the voucher's number.
 #include "history/returns.h"
 #include "closing/document_numbers.h"
+#include "store/counters.h"
 #include "reversal_fixture.h"
 
 #include <QTest>
