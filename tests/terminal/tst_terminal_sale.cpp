@@ -117,6 +117,8 @@ void TestTerminalSale::pureReturn() {
 void TestTerminalSale::returnLimitedToWhatTheSaleStillHas() {
     auto f = fixture();
     QVERIFY(f);
+    f->concede(238);
+    f->concede(236); // the price paid is below the list price
     f->produto(70, QStringLiteral("R1"), QStringLiteral("7891000100707"), QStringLiteral("RADIO"), "45.90");
     f->modo(OperacaoCampoACampo);
     // Sold 3, one came back before.
@@ -144,7 +146,7 @@ void TestTerminalSale::returnLimitedToWhatTheSaleStillHas() {
     f->row().edtqtde = dec("1");
     f->entry().recalculaLinha();
     f->entry().enterNoCampo(Foco::Descontop);
-    QCOMPARE(f->linhas().size(), 1);
+    QVERIFY2(f->linhas().size() == 1, qPrintable(f->dialogs.mensagens.join(u'/')));
     QCOMPARE(f->linhas()[0].integer(QStringLiteral("numero_do_item_para_devolucao")), item);
     f->entry().devolucao(1234, item, 70, dec("2"), dec("40.00"));
     QCOMPARE(f->row().edtqtde, dec("1"));
