@@ -55,6 +55,8 @@ private slots:
     void refusedWritesNothing_data();
     void refusedWritesNothing();
     void voucherNumberTakenMeanwhile();
+    void lastUnitTwoTerminals_data();
+    void lastUnitTwoTerminals();
 
 private:
     Caixa* caixa(const QString& engine, QString* why) {
@@ -64,10 +66,10 @@ private:
         if (!l->prepara(engine, 3, why)) return nullptr;
         auto c = l->caixa(QStringLiteral("caixa-01"), why);
         if (!c) return nullptr;
-        m_lojas.push_back(std::move(l));
+        m_lojas.emplace(engine, std::move(l));
         return m_caixas.emplace(engine, std::move(c)).first->second.get();
     }
-    std::vector<std::unique_ptr<Loja>> m_lojas;
+    std::map<QString, std::unique_ptr<Loja>> m_lojas;
     std::map<QString, std::unique_ptr<Caixa>> m_caixas;
 };
 
@@ -256,6 +258,57 @@ void TestReturns::voucherNumberTakenMeanwhile() {
     QCOMPARE(conta(b, QStringLiteral("SELECT COUNT(*) FROM cupom14")), cupom14);
     QCOMPARE(conta(ctx.dblocal(), QStringLiteral("SELECT COUNT(*) FROM venda")), 1);
     QVERIFY(ctx.dblocal().execute(QStringLiteral("DELETE FROM venda")));
+}
+
+void TestReturns::lastUnitTwoTerminals_data() {
+    QTest::addColumn<QString>("engine");
+    QTest::newRow("sqlite") << QStringLiteral("sqlite");
+    QTest::newRow("pg") << QStringLiteral("pg");
+}
+
+// Both terminals saw one unit left when they checked; the one whose operation runs second writes nothing.
+void TestReturns::lastUnitTwoTerminals() {
+    QFETCH(QString, engine);
+    QString why;
+    Caixa* a = caixa(engine, &why);
+    QUELVO_REQUIRE_DB(a, why);
+    auto b = m_lojas.at(engine)->caixa(QStringLiteral("caixa-02"), &why);
+    QVERIFY2(b, qPrintable(why));
+    store::Database& banco = a->ctx->banco();
+    const qint64 numero = gravaVenda(*a->ctx, true, &why);
+    QVERIFY2(numero > 0, qPrintable(why));
+    const store::Row tres = linhaVendida(banco, numero, 2);
+    const qint64 item = tres.integer(QStringLiteral("item"));
+    QVERIFY(banco.execute(QStringLiteral("INSERT INTO cupom14 (numero,item,qtde_devolvida) VALUES (?,?,?)"),
+                          {numero, item, 2}));
+    QVERIFY(poeDevolucao(*a->ctx, numero, tres, 1));
+    QVERIFY(poeDevolucao(*b->ctx, numero, tres, 1));
+    const Decimal antes = estoque(banco);
+
+    history::PedidoDevolucao p;
+    p.cliente = Cliente;
+    p.vendedor = Vendedor;
+    p.como = ComoProceder::DevolverValor;
+    history::PedidoDevolucao pb = p;
+    QString erroA;
+    // Terminal B has checked and written its journal; terminal A returns the unit before B's runs.
+    pb.etapa = [&](operations::Stage s) {
+        if (s != operations::Stage::JournalComplete) return;
+        auto r = history::gravadevolucao(*a->ctx, p);
+        if (!r) erroA = r.error();
+    };
+    auto r = history::gravadevolucao(*b->ctx, pb);
+    QVERIFY2(erroA.isEmpty(), qPrintable(erroA));
+    QVERIFY(!r.ok());
+    QVERIFY2(r.error().contains(history::mensagemDevolucaoMaior()), qPrintable(r.error()));
+    QCOMPARE(estoque(banco), antes + Decimal(1));
+    QCOMPARE(history::saldodevolvivel(banco, numero, item).value(), Decimal());
+    QCOMPARE(conta(banco, QStringLiteral("SELECT COUNT(*) FROM pdv1 WHERE status=98 AND cupom=0 AND saida>0 AND "
+                                         "movimento IN (SELECT movimento FROM devolve WHERE numero_do_item_da_venda=?)"),
+                   {item}),
+             1);
+    QCOMPARE(conta(b->ctx->dblocal(), QStringLiteral("SELECT COUNT(*) FROM venda")), 1);
+    QVERIFY(b->ctx->dblocal().execute(QStringLiteral("DELETE FROM venda")));
 }
 
 QTEST_GUILESS_MAIN(TestReturns)
