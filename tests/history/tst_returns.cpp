@@ -55,6 +55,7 @@ private slots:
     void refusedWritesNothing_data();
     void refusedWritesNothing();
     void voucherNumberTakenMeanwhile();
+    void spendingOneVoucher();
     void lastUnitTwoTerminals_data();
     void lastUnitTwoTerminals();
 
@@ -258,6 +259,32 @@ void TestReturns::voucherNumberTakenMeanwhile() {
     QCOMPARE(conta(b, QStringLiteral("SELECT COUNT(*) FROM cupom14")), cupom14);
     QCOMPARE(conta(ctx.dblocal(), QStringLiteral("SELECT COUNT(*) FROM venda")), 1);
     QVERIFY(ctx.dblocal().execute(QStringLiteral("DELETE FROM venda")));
+}
+
+// A sale paid with a voucher spends that voucher only, even where an older store holds two open
+// vouchers of the same number.
+void TestReturns::spendingOneVoucher() {
+    QString why;
+    Caixa* c = caixa(QStringLiteral("sqlite"), &why);
+    QUELVO_REQUIRE_DB(c, why);
+    TerminalContext& ctx = *c->ctx;
+    store::Database& b = ctx.banco();
+    const QString doc = history::documentoValeDevolucao(987654);
+    for (int i = 0; i < 2; ++i)
+        QVERIFY(b.execute(QStringLiteral("INSERT INTO cp (codigo,documento,valor,tipo,baixado) VALUES (?,?,?,?,?)"),
+                          {Cliente, doc, 500, 3, false}));
+    QVERIFY(poeVenda(ctx, {1}, 1));
+    auto& l = ctx.dblocal();
+    const auto total = l.scalar(QStringLiteral("SELECT SUM(valor) FROM venda1")).value();
+    QVERIFY(l.execute(QStringLiteral("DELETE FROM venda1")));
+    QVERIFY(l.execute(QStringLiteral("INSERT INTO venda1 (venc,valor,pgto,forma,evento,numero,saldo,vlnominal,"
+                                     "imprimeadicional,imprimecarne) VALUES (?,?,?,?,?,?,?,?,?,?)"),
+                      {ctx.clock().today(), total, true, QStringLiteral("VALE COMPRAS"), 5, doc, total, total, false,
+                       false}));
+    auto v = closing::fechacupom(ctx, dadosDaVenda(ctx));
+    QVERIFY2(v.ok(), qPrintable(v.error()));
+    QCOMPARE(conta(b, QStringLiteral("SELECT COUNT(*) FROM cp WHERE documento=? AND baixado=?"), {doc, true}), 1);
+    QCOMPARE(conta(b, QStringLiteral("SELECT COUNT(*) FROM cp WHERE documento=? AND baixado IS NOT TRUE"), {doc}), 1);
 }
 
 void TestReturns::lastUnitTwoTerminals_data() {
