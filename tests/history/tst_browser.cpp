@@ -3,6 +3,7 @@
 #include "history/browser.h"
 #include "history/reversal.h"
 #include "history/tfrmbuscareceita.h"
+#include "history/tfrmdevolucao.h"
 #include "reversal_fixture.h"
 
 #include <QApplication>
@@ -25,6 +26,7 @@ private slots:
     void filters_data();
     void filters();
     void reversedFromTheScreen();
+    void returnScreenVoucher();
 
 private:
     // A shop with four sales on terminal caixa-01: identifiers AB1, ABC, XAB and "O'B%_1"; the last one
@@ -195,6 +197,49 @@ void TestBrowser::reversedFromTheScreen() {
     // Only the other sale's goods are still out of stock.
     QVERIFY(estoque(b) < antes);
     tela.reject();
+}
+
+// The return screen settles a pure return as a voucher; with nothing returned it refuses and writes nothing.
+void TestBrowser::returnScreenVoucher() {
+    QString why;
+    Loja l;
+    QVERIFY2(l.prepara(QStringLiteral("sqlite"), 3, &why), qPrintable(why));
+    auto c = l.caixa(QStringLiteral("caixa-01"), &why);
+    QVERIFY2(c, qPrintable(why));
+    TerminalContext& ctx = *c->ctx;
+    store::Database& b = ctx.banco();
+    const qint64 numero = gravaVenda(ctx, true, &why);
+    QVERIFY2(numero > 0, qPrintable(why));
+    ctx.venda().Venda_Vendedor_Codigo = Vendedor;
+    ctx.venda().Venda_Vendedor_Nome = QStringLiteral("BETO");
+
+    {
+        // Nothing returned: refused.
+        history::Tfrmdevolucao tela(ctx, {});
+        c->dialogs.respostas = {true};
+        tela.finaliza();
+        QVERIFY(!tela.executou());
+        QCOMPARE(c->dialogs.mensagens.last(), history::mensagemSemDevolucao() + QStringLiteral(" | * * *"));
+    }
+
+    auto linha = b.firstRow(QStringLiteral("SELECT * FROM cupom1 WHERE numero=? ORDER BY item"), {numero}).value();
+    QVERIFY(ctx.dblocal().execute(
+        QStringLiteral("INSERT INTO venda (codigo,descricao,qtde,valor,liquido,bruto,tipo,devolucao,cupom,"
+                       "numero_do_item_para_devolucao) VALUES (?,?,?,?,?,?,?,?,?,?)"),
+        {linha.integer(QStringLiteral("codigo")), QStringLiteral("PRODUTO"), 1, QStringLiteral("5.00"),
+         QStringLiteral("5.00"), QStringLiteral("5.00"), 2, true, numero, linha.integer(QStringLiteral("item"))}));
+    ctx.venda().Venda_Total_Liquido = Decimal();
+    ctx.venda().Venda_Total_Devolucao = Decimal(5);
+    history::Tfrmdevolucao tela(ctx, {});
+    QCOMPARE(tela.total(), QStringLiteral("-5,00"));
+    QCOMPARE(tela.edtvendedor()->text(), QString::number(Vendedor));
+    tela.edtcliente()->setText(QString::number(Cliente));
+    c->dialogs.respostas = {true, false}; // go ahead; no receipt
+    tela.finaliza();
+    QVERIFY(tela.executou());
+    QCOMPARE(tela.efeito(), Efeito::VendaGravada);
+    QCOMPARE(conta(b, QStringLiteral("SELECT COUNT(*) FROM cp WHERE tipo=3 AND codigo=? AND valor=5"), {Cliente}), 1);
+    QCOMPARE(conta(ctx.dblocal(), QStringLiteral("SELECT COUNT(*) FROM venda")), 0);
 }
 
 QTEST_MAIN(TestBrowser)
