@@ -58,7 +58,8 @@ store::Statement condicaoReceitas(TerminalContext& ctx, const FiltroReceitas& fi
         s.values = {inicio, fim};
     } else {
         // Only what this terminal's open shift sold.
-        s.sql = QStringLiteral("cupom.turno_numero=? AND cupom.terminal=? AND cupom.data>=? AND cupom.data<=?");
+        s.sql =
+            QStringLiteral("cupom.turno_numero=? AND cupom.terminal=? AND cupom.data>=? AND cupom.data<=?");
         s.values = {ctx.turno().turno_numero, ctx.terminal().nome, inicio, fim};
     }
     bool nada = false;
@@ -83,7 +84,8 @@ store::Statement condicaoReceitas(TerminalContext& ctx, const FiltroReceitas& fi
     for (int i = 0; i < 4; ++i) {
         const QString& t = filtro.identificadores[size_t(i)];
         if (t.isEmpty()) continue;
-        ids += QStringLiteral(" AND ") + ctx.banco().dialect().prefixCondition(QStringLiteral("id%1").arg(i + 1));
+        ids += QStringLiteral(" AND ") +
+               ctx.banco().dialect().prefixCondition(QStringLiteral("id%1").arg(i + 1));
         valores << store::Dialect::prefixValues(t);
     }
     if (!ids.isEmpty()) {
@@ -97,32 +99,35 @@ store::Statement condicaoReceitas(TerminalContext& ctx, const FiltroReceitas& fi
 
 Result<QList<store::Row>> listareceitas(TerminalContext& ctx, const FiltroReceitas& filtro) {
     const store::Statement c = condicaoReceitas(ctx, filtro);
-    auto r = ctx.banco().rows(QString::fromLatin1(SelectLista) + c.sql + QStringLiteral(" ORDER BY cupom.numero DESC"),
-                              c.values);
+    auto r = ctx.banco().rows(
+        QString::fromLatin1(SelectLista) + c.sql + QStringLiteral(" ORDER BY cupom.numero DESC"), c.values);
     if (!r) return fail(mensagemFiltragem() + u'\n' + r.error());
     return r;
 }
 
 Result<QList<store::Row>> servicosreceita(store::Database& banco, qint64 numero) {
     return banco.rows(
-        QStringLiteral("SELECT cupom3.numero,cupom3.codigo,cupom3.descricao,cupom3.valor,cupom3.desconto,"
-                       "cupom3.vlliquido,cupom3.issqn,cupom3.funcion,cupom3.un,cupom3.qtde,cupom3.tempo,"
-                       "funcion.nome nome_funcion FROM cupom3 LEFT JOIN funcion ON cupom3.funcion=funcion.codigo "
-                       "WHERE cupom3.numero=?"),
+        QStringLiteral(
+            "SELECT cupom3.numero,cupom3.codigo,cupom3.descricao,cupom3.valor,cupom3.desconto,"
+            "cupom3.vlliquido,cupom3.issqn,cupom3.funcion,cupom3.un,cupom3.qtde,cupom3.tempo,"
+            "funcion.nome nome_funcion FROM cupom3 LEFT JOIN funcion ON cupom3.funcion=funcion.codigo "
+            "WHERE cupom3.numero=?"),
         {numero});
 }
 
 Result<QList<store::Row>> despesasreceita(store::Database& banco, qint64 numero) {
-    return banco.rows(QStringLiteral("SELECT numero,codigo,descricao,un,qtde,valor,total,funcion,codigo_quem_executou "
-                                     "FROM cupom4 WHERE numero=?"),
-                      {numero});
+    return banco.rows(
+        QStringLiteral("SELECT numero,codigo,descricao,un,qtde,valor,total,funcion,codigo_quem_executou "
+                       "FROM cupom4 WHERE numero=?"),
+        {numero});
 }
 
 Result<QList<store::Row>> devolvidosreceita(store::Database& banco, qint64 numero) {
-    return banco.rows(QStringLiteral("SELECT numero,codigo,ref,descricao,un,barra,marca,grupo_codigo,grupo_descricao,"
-                                     "qtde,valor,total,data,hora,venda_origem_numero,venda_origem_data,"
-                                     "venda_origem_hora,venda_origem_cliente FROM cupom5 WHERE numero=?"),
-                      {numero});
+    return banco.rows(
+        QStringLiteral("SELECT numero,codigo,ref,descricao,un,barra,marca,grupo_codigo,grupo_descricao,"
+                       "qtde,valor,total,data,hora,venda_origem_numero,venda_origem_data,"
+                       "venda_origem_hora,venda_origem_cliente FROM cupom5 WHERE numero=?"),
+        {numero});
 }
 
 Result<QList<store::Row>> valesreceita(store::Database& banco, qint64 numero) {
@@ -131,7 +136,8 @@ Result<QList<store::Row>> valesreceita(store::Database& banco, qint64 numero) {
 
 Result<store::Row> enderecoentrega(store::Database& banco, qint64 numero) {
     return banco.firstRow(
-        QStringLiteral("SELECT enderecoentrega,bairroentrega,cidadeentrega,obsentrega FROM cupom10 WHERE numero=?"),
+        QStringLiteral(
+            "SELECT enderecoentrega,bairroentrega,cidadeentrega,obsentrega FROM cupom10 WHERE numero=?"),
         {numero});
 }
 
@@ -148,12 +154,13 @@ Result<std::optional<qint64>> receitadanfce(store::Database& banco, qint64 nfce)
 
 Status trocavendedor(TerminalContext& ctx, qint64 numero, qint64 vendedor, bool responsaveis) {
     store::Database& b = ctx.banco();
-    auto venda = b.firstRow(QStringLiteral("SELECT cupom.numero,cupom.data,cupom.hora,cupom.total,cupom.codigo,"
-                                           "cupom.vendedor,cupom.movimento,cupom.estornado,cliente.nome nome_cliente,"
-                                           "funcion.nome nomevendedor FROM cupom LEFT JOIN cliente ON "
-                                           "cupom.codigo=cliente.codigo LEFT JOIN funcion ON cupom.vendedor=funcion.codigo "
-                                           "WHERE cupom.numero=?"),
-                            {numero});
+    auto venda = b.firstRow(
+        QStringLiteral("SELECT cupom.numero,cupom.data,cupom.hora,cupom.total,cupom.codigo,"
+                       "cupom.vendedor,cupom.movimento,cupom.estornado,cliente.nome nome_cliente,"
+                       "funcion.nome nomevendedor FROM cupom LEFT JOIN cliente ON "
+                       "cupom.codigo=cliente.codigo LEFT JOIN funcion ON cupom.vendedor=funcion.codigo "
+                       "WHERE cupom.numero=?"),
+        {numero});
     if (!venda) return fail(venda.error());
     const store::Row& v = venda.value();
     if (v.isEmpty()) return fail(QStringLiteral("Numero de movimento não encontrado !"));
@@ -175,44 +182,50 @@ Status trocavendedor(TerminalContext& ctx, qint64 numero, qint64 vendedor, bool 
                 return s;
         if (Status s = t.commit(); !s) return s;
     }
-    const QString venda_ = QStringLiteral("%1 %2 %3").arg(numero).arg(
-        v.date(QStringLiteral("data")).toString(QStringLiteral("dd/MM/yyyy")), v.text(QStringLiteral("hora")));
+    const QString venda_ = QStringLiteral("%1 %2 %3")
+                               .arg(numero)
+                               .arg(v.date(QStringLiteral("data")).toString(QStringLiteral("dd/MM/yyyy")),
+                                    v.text(QStringLiteral("hora")));
     if (responsaveis)
-        ctx.registralog(QStringLiteral("TROCA DO VENDEDOR/ENTREGADOR NO TEM DA RECEITA NRo.%1 ANTES:%2 %3 PARA :%4 %5")
-                            .arg(numero)
-                            .arg(v.integer(QStringLiteral("vendedor")))
-                            .arg(v.text(QStringLiteral("nomevendedor")))
-                            .arg(vendedor)
-                            .arg(novo.value().toString()));
+        ctx.registralog(
+            QStringLiteral("TROCA DO VENDEDOR/ENTREGADOR NO TEM DA RECEITA NRo.%1 ANTES:%2 %3 PARA :%4 %5")
+                .arg(numero)
+                .arg(v.integer(QStringLiteral("vendedor")))
+                .arg(v.text(QStringLiteral("nomevendedor")))
+                .arg(vendedor)
+                .arg(novo.value().toString()));
     else
-        ctx.registralog(QStringLiteral("TROCA DE VENDEDOR EM RECEITA : VENDA REALIZADA EM %1 R$ %2 CLIENTE :%3 %4 "
-                                       "ANTIGO:%5 %6 PARA %7 %8")
-                            .arg(venda_, formatavalor(v.decimal(QStringLiteral("total"))).trimmed())
-                            .arg(v.integer(QStringLiteral("codigo")))
-                            .arg(v.text(QStringLiteral("nome_cliente")))
-                            .arg(v.integer(QStringLiteral("vendedor")))
-                            .arg(v.text(QStringLiteral("nomevendedor")))
-                            .arg(vendedor)
-                            .arg(novo.value().toString()));
+        ctx.registralog(
+            QStringLiteral("TROCA DE VENDEDOR EM RECEITA : VENDA REALIZADA EM %1 R$ %2 CLIENTE :%3 %4 "
+                           "ANTIGO:%5 %6 PARA %7 %8")
+                .arg(venda_, formatavalor(v.decimal(QStringLiteral("total"))).trimmed())
+                .arg(v.integer(QStringLiteral("codigo")))
+                .arg(v.text(QStringLiteral("nome_cliente")))
+                .arg(v.integer(QStringLiteral("vendedor")))
+                .arg(v.text(QStringLiteral("nomevendedor")))
+                .arg(vendedor)
+                .arg(novo.value().toString()));
     return {};
 }
 
 Status refazvenda(TerminalContext& ctx, qint64 numero) {
     store::Database& b = ctx.banco();
-    auto venda = b.firstRow(QStringLiteral("SELECT cupom.atendente,cupom.vendedor,a.nome nomeatendente,"
-                                           "v.nome nomevendedor FROM cupom LEFT JOIN funcion a ON "
-                                           "cupom.atendente=a.codigo LEFT JOIN funcion v ON cupom.vendedor=v.codigo "
-                                           "WHERE cupom.numero=?"),
-                            {numero});
+    auto venda =
+        b.firstRow(QStringLiteral("SELECT cupom.atendente,cupom.vendedor,a.nome nomeatendente,"
+                                  "v.nome nomevendedor FROM cupom LEFT JOIN funcion a ON "
+                                  "cupom.atendente=a.codigo LEFT JOIN funcion v ON cupom.vendedor=v.codigo "
+                                  "WHERE cupom.numero=?"),
+                   {numero});
     if (!venda) return fail(venda.error());
     if (venda.value().isEmpty()) return fail(QStringLiteral("Numero de movimento não encontrado !"));
     const store::Row& c = venda.value();
-    auto itens = b.rows(QStringLiteral("SELECT cupom1.codigo,cupom1.qtde,cupom1.valor,cupom1.desconto,cupom1.custo,"
-                                       "produtos.barra,produtos.ref,produtos.descricao,produtos.un,produtos.marca,"
-                                       "produtos.linha,produtos.venda,produtos.minimo,produtos.prateleira,produtos.box "
-                                       "FROM cupom1 INNER JOIN produtos ON cupom1.codigo=produtos.codigo "
-                                       "WHERE cupom1.numero=? ORDER BY cupom1.item"),
-                        {numero});
+    auto itens = b.rows(
+        QStringLiteral("SELECT cupom1.codigo,cupom1.qtde,cupom1.valor,cupom1.desconto,cupom1.custo,"
+                       "produtos.barra,produtos.ref,produtos.descricao,produtos.un,produtos.marca,"
+                       "produtos.linha,produtos.venda,produtos.minimo,produtos.prateleira,produtos.box "
+                       "FROM cupom1 INNER JOIN produtos ON cupom1.codigo=produtos.codigo "
+                       "WHERE cupom1.numero=? ORDER BY cupom1.item"),
+        {numero});
     if (!itens) return fail(itens.error());
     store::Database& local = ctx.dblocal();
     store::Transaction t(local);
@@ -225,18 +238,37 @@ Status refazvenda(TerminalContext& ctx, qint64 numero) {
         const Decimal descontop = i.decimal(QStringLiteral("desconto")).rounded(3, RoundingMode::HalfEven);
         const Decimal liquidou = r4(valor - descontop * valor / Decimal(100));
         if (Status s = local.execute(
-                QStringLiteral("INSERT INTO venda (codigo,barra,ref,descricao,un,marca,linha,qtde,valor,descontop,custo,"
-                               "liquidou,liquido,preco,minimo,desconto,bruto,prateleira,box,mo,devolucao,promocao,"
-                               "codigo_atendente,nome_atendente,codigo_vendedor,nome_vendedor) "
-                               "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
-                {i.integer(QStringLiteral("codigo")), i.text(QStringLiteral("barra")), txt("ref"), txt("descricao"),
-                 txt("un"), txt("marca"), txt("linha"), dec(qtde), dec(valor), dec(descontop),
-                 dec(i.decimal(QStringLiteral("custo")).rounded(2, RoundingMode::HalfEven)), dec(liquidou),
-                 dec(r4(liquidou * qtde)), dec(i.decimal(QStringLiteral("venda"))),
-                 dec(i.decimal(QStringLiteral("minimo"))), dec(r4(descontop * valor / Decimal(100))),
-                 dec(r4(qtde * valor)), i.text(QStringLiteral("prateleira")), i.text(QStringLiteral("box")), false,
-                 false, false, c.integer(QStringLiteral("atendente")), c.text(QStringLiteral("nomeatendente")),
-                 c.integer(QStringLiteral("vendedor")), c.text(QStringLiteral("nomevendedor"))});
+                QStringLiteral(
+                    "INSERT INTO venda (codigo,barra,ref,descricao,un,marca,linha,qtde,valor,descontop,custo,"
+                    "liquidou,liquido,preco,minimo,desconto,bruto,prateleira,box,mo,devolucao,promocao,"
+                    "codigo_atendente,nome_atendente,codigo_vendedor,nome_vendedor) "
+                    "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
+                {i.integer(QStringLiteral("codigo")),
+                 i.text(QStringLiteral("barra")),
+                 txt("ref"),
+                 txt("descricao"),
+                 txt("un"),
+                 txt("marca"),
+                 txt("linha"),
+                 dec(qtde),
+                 dec(valor),
+                 dec(descontop),
+                 dec(i.decimal(QStringLiteral("custo")).rounded(2, RoundingMode::HalfEven)),
+                 dec(liquidou),
+                 dec(r4(liquidou * qtde)),
+                 dec(i.decimal(QStringLiteral("venda"))),
+                 dec(i.decimal(QStringLiteral("minimo"))),
+                 dec(r4(descontop * valor / Decimal(100))),
+                 dec(r4(qtde * valor)),
+                 i.text(QStringLiteral("prateleira")),
+                 i.text(QStringLiteral("box")),
+                 false,
+                 false,
+                 false,
+                 c.integer(QStringLiteral("atendente")),
+                 c.text(QStringLiteral("nomeatendente")),
+                 c.integer(QStringLiteral("vendedor")),
+                 c.text(QStringLiteral("nomevendedor"))});
             !s)
             return s;
     }

@@ -48,12 +48,12 @@ Result<QList<store::Row>> listareceitas(TerminalContext& ctx, const FiltroReceit
 QString mensagemFiltragem();
 
 // The detail pages of a sale.
-Result<QList<store::Row>> servicosreceita(store::Database& banco, qint64 numero);  // cupom3
-Result<QList<store::Row>> despesasreceita(store::Database& banco, qint64 numero);  // cupom4
+Result<QList<store::Row>> servicosreceita(store::Database& banco, qint64 numero);   // cupom3
+Result<QList<store::Row>> despesasreceita(store::Database& banco, qint64 numero);   // cupom4
 Result<QList<store::Row>> devolvidosreceita(store::Database& banco, qint64 numero); // cupom5
-Result<QList<store::Row>> valesreceita(store::Database& banco, qint64 numero);     // cupom6
-Result<store::Row> enderecoentrega(store::Database& banco, qint64 numero);         // cupom10 (empty: none)
-Result<store::Row> clientereceita(store::Database& banco, qint64 codigo);          // the customer's data
+Result<QList<store::Row>> valesreceita(store::Database& banco, qint64 numero);      // cupom6
+Result<store::Row> enderecoentrega(store::Database& banco, qint64 numero);          // cupom10 (empty: none)
+Result<store::Row> clientereceita(store::Database& banco, qint64 codigo);           // the customer's data
 
 // The sale whose NFC-e has number `nfce`; nothing when none.
 Result<std::optional<qint64>> receitadanfce(store::Database& banco, qint64 nfce);

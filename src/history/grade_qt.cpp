@@ -10,7 +10,8 @@
 namespace quelvo::history {
 
 ModeloGrade::ModeloGrade(QStringList titulos, QObject* parent)
-    : QAbstractTableModel(parent), m_titulos(std::move(titulos)), m_direita(size_t(m_titulos.size()), false) {}
+    : QAbstractTableModel(parent), m_titulos(std::move(titulos)), m_direita(size_t(m_titulos.size()), false) {
+}
 
 void ModeloGrade::carrega(std::vector<QStringList> linhas, std::vector<qint64> chaves,
                           std::vector<EstiloLinha> estilos) {

@@ -23,7 +23,8 @@ public:
     ModeloGrade(QStringList titulos, QObject* parent);
 
     // Replaces every row; `chaves` (one per row) identify them, e.g. the sale number.
-    void carrega(std::vector<QStringList> linhas, std::vector<qint64> chaves, std::vector<EstiloLinha> estilos = {});
+    void carrega(std::vector<QStringList> linhas, std::vector<qint64> chaves,
+                 std::vector<EstiloLinha> estilos = {});
     qint64 chave(int linha) const;
     int linhaDa(qint64 chave) const; // -1 when absent
     QString celula(int linha, int coluna) const;

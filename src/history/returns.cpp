@@ -32,8 +32,8 @@ QString arquivoDevolucao(qint64 movimento) {
 // claimed first (so a second terminal returning it waits for this one), then checked after the new
 // quantity is added.
 void devolvido(QList<Statement>& out, qint64 venda, qint64 item, Decimal qtde) {
-    out << Statement::guarded(QStringLiteral("UPDATE cupom1 SET qtde=qtde WHERE numero=? AND item=?"), {venda, item},
-                              mensagemProdutoDevolvido());
+    out << Statement::guarded(QStringLiteral("UPDATE cupom1 SET qtde=qtde WHERE numero=? AND item=?"),
+                              {venda, item}, mensagemProdutoDevolvido());
     out << Statement{QStringLiteral("INSERT INTO cupom14 (numero,item,qtde_devolvida) VALUES (?,?,?)"),
                      {venda, item, dinheiro(qtde)}};
     out << Statement::guarded(QStringLiteral("UPDATE cupom1 SET qtde=qtde WHERE numero=? AND item=? AND "
@@ -68,7 +68,8 @@ Decimal Vendido::liquido_unitario() const {
 Result<QList<Vendido>> vendidos(store::Database& banco, const FiltroVendidos& filtro) {
     QString sql = QStringLiteral(
         "SELECT cupom1.numero,cupom1.item,cupom1.codigo,cupom1.qtde,cupom1.valor,cupom1.desconto,cupom.data,"
-        "cupom.hora,cupom.vendedor,cupom.produtos,cupom.arredondamento,cupom.codigo cliente,cupom.nfce_numero,"
+        "cupom.hora,cupom.vendedor,cupom.produtos,cupom.arredondamento,cupom.codigo "
+        "cliente,cupom.nfce_numero,"
         "produtos.ref,produtos.descricao,produtos.un,produtos.marca,cliente.nome nome_cliente,"
         "funcion.nome nome_vendedor,devolvidos.qtde_devolvida "
         "FROM cupom1 INNER JOIN cupom ON cupom.numero=cupom1.numero "
@@ -81,7 +82,9 @@ Result<QList<Vendido>> vendidos(store::Database& banco, const FiltroVendidos& fi
     bool nada = false;
     auto numero = [&](const QString& texto, const char* coluna) {
         if (texto.trimmed().isEmpty()) return;
-        const qint64 n = texto.trimmed().size() <= 18 && somentedigitos(texto.trimmed()) ? texto.trimmed().toLongLong() : -1;
+        const qint64 n = texto.trimmed().size() <= 18 && somentedigitos(texto.trimmed())
+                             ? texto.trimmed().toLongLong()
+                             : -1;
         if (n < 0) {
             nada = true;
             return;
@@ -124,9 +127,10 @@ Result<QList<Vendido>> vendidos(store::Database& banco, const FiltroVendidos& fi
 }
 
 Result<Decimal> saldodevolvivel(store::Database& banco, qint64 numero, qint64 item) {
-    auto r = banco.firstRow(QStringLiteral("SELECT cupom1.qtde,(SELECT SUM(qtde_devolvida) FROM cupom14 WHERE "
-                                           "cupom14.item=cupom1.item) devolvida FROM cupom1 WHERE numero=? AND item=?"),
-                            {numero, item});
+    auto r = banco.firstRow(
+        QStringLiteral("SELECT cupom1.qtde,(SELECT SUM(qtde_devolvida) FROM cupom14 WHERE "
+                       "cupom14.item=cupom1.item) devolvida FROM cupom1 WHERE numero=? AND item=?"),
+        {numero, item});
     if (!r) return fail(r.error());
     if (r.value().isEmpty()) return Decimal();
     return r.value().decimal(QStringLiteral("qtde")) - r.value().decimal(QStringLiteral("devolvida"));
@@ -204,7 +208,8 @@ Result<DevolucaoGravada> gravadevolucao(TerminalContext& ctx, const PedidoDevolu
         const qint64 codigo = l.integer(QStringLiteral("codigo"));
         const Decimal qtde = l.decimal(QStringLiteral("qtde"));
         // The goods go back the way the sale took them out (a kit's components for a kit).
-        auto mov = store::productStockStatements(b, QString::number(codigo), store::StockMove::In, hoje, qtde, 3);
+        auto mov =
+            store::productStockStatements(b, QString::number(codigo), store::StockMove::In, hoje, qtde, 3);
         if (!mov) return fail(mov.error());
         out << mov.value();
         const qint64 venda = l.integer(QStringLiteral("cupom"));
@@ -215,19 +220,20 @@ Result<DevolucaoGravada> gravadevolucao(TerminalContext& ctx, const PedidoDevolu
             return v > 0 ? QVariant(v) : QVariant();
         };
         // One row per returned line, its own number from the store; the sold line's key on it.
-        out << Statement{QStringLiteral("INSERT INTO devolve (data,hora,codigo,ref,descricao,un,marca,similar,qtde,"
-                                        "custo,venda,cliente,funcion,motivo,movimento,nrvenda,codigo_vendedor,"
-                                        "codigo_atendente,numero_do_item_da_venda) "
-                                        "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)")
-                             .replace(QStringLiteral("similar"), b.dialect().id("similar")),
-                         {hoje, hora, codigo, limpatexto(l.text(QStringLiteral("ref"))).left(20),
-                          limpatexto(l.text(QStringLiteral("descricao"))).left(60),
-                          limpatexto(l.text(QStringLiteral("un"))).left(2),
-                          limpatexto(l.text(QStringLiteral("marca"))).left(30), l.text(QStringLiteral("numero")).left(10),
-                          dinheiro(qtde), dinheiro(l.decimal(QStringLiteral("custo"))),
-                          dinheiro(l.decimal(QStringLiteral("valor"))), d.cliente, d.vendedor, 0, d.movimento,
-                          nulo("cupom"), nulo("codigo_vendedor"), nulo("codigo_atendente"),
-                          item > 0 ? QVariant(item) : QVariant()}};
+        out << Statement{
+            QStringLiteral("INSERT INTO devolve (data,hora,codigo,ref,descricao,un,marca,similar,qtde,"
+                           "custo,venda,cliente,funcion,motivo,movimento,nrvenda,codigo_vendedor,"
+                           "codigo_atendente,numero_do_item_da_venda) "
+                           "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)")
+                .replace(QStringLiteral("similar"), b.dialect().id("similar")),
+            {hoje, hora, codigo, limpatexto(l.text(QStringLiteral("ref"))).left(20),
+             limpatexto(l.text(QStringLiteral("descricao"))).left(60),
+             limpatexto(l.text(QStringLiteral("un"))).left(2),
+             limpatexto(l.text(QStringLiteral("marca"))).left(30), l.text(QStringLiteral("numero")).left(10),
+             dinheiro(qtde), dinheiro(l.decimal(QStringLiteral("custo"))),
+             dinheiro(l.decimal(QStringLiteral("valor"))), d.cliente, d.vendedor, 0, d.movimento,
+             nulo("cupom"), nulo("codigo_vendedor"), nulo("codigo_atendente"),
+             item > 0 ? QVariant(item) : QVariant()}};
     }
 
     switch (pedido.como) {
@@ -238,43 +244,47 @@ Result<DevolucaoGravada> gravadevolucao(TerminalContext& ctx, const PedidoDevolu
             auto n = store::proximonumero(b, store::Counter::Cupom);
             if (!n) return fail(n.error());
             const QString doc = documentoValeDevolucao(n.value());
-            auto usado = b.scalar(QStringLiteral("SELECT COUNT(*) FROM cp WHERE tipo=3 AND documento=?"), {doc});
+            auto usado =
+                b.scalar(QStringLiteral("SELECT COUNT(*) FROM cp WHERE tipo=3 AND documento=?"), {doc});
             if (!usado) return fail(usado.error());
             if (usado.value().toLongLong() == 0) d.documento = doc;
         }
         if (d.documento.isEmpty()) return fail(mensagemVoucherRepetido());
-        out << Statement{QStringLiteral("INSERT INTO cp (codigo,nome,data,descricao,documento,vencimento,valor,juro,"
-                                        "multa,movimento,movimentocaixa,baixado,tipo,id,cc,cupom) "
-                                        "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
-                         {d.cliente, limpatexto(d.nomeCliente).left(60), hoje, QStringLiteral("VALE COMPRAS DE TROCO"),
-                          d.documento, hoje, dinheiro(d.valor), dinheiro(Decimal()), dinheiro(Decimal()), d.movimento,
-                          d.movimento, false, 3, 61, ctx.sistema().value(QStringLiteral("ccvenda")), 0}};
+        out << Statement{
+            QStringLiteral("INSERT INTO cp (codigo,nome,data,descricao,documento,vencimento,valor,juro,"
+                           "multa,movimento,movimentocaixa,baixado,tipo,id,cc,cupom) "
+                           "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
+            {d.cliente, limpatexto(d.nomeCliente).left(60), hoje, QStringLiteral("VALE COMPRAS DE TROCO"),
+             d.documento, hoje, dinheiro(d.valor), dinheiro(Decimal()), dinheiro(Decimal()), d.movimento,
+             d.movimento, false, 3, 61, ctx.sistema().value(QStringLiteral("ccvenda")), 0}};
         // Another terminal's voucher of the same number meanwhile: this one is not written.
-        out << Statement::guarded(QStringLiteral("UPDATE cp SET tipo=3 WHERE tipo=3 AND documento=?"), {d.documento},
-                                  mensagemVoucherRepetido());
+        out << Statement::guarded(QStringLiteral("UPDATE cp SET tipo=3 WHERE tipo=3 AND documento=?"),
+                                  {d.documento}, mensagemVoucherRepetido());
         break;
     }
     case ComoProceder::DevolverValor:
-        out << Statement{QStringLiteral("INSERT INTO pdv1 (numero,serie,coo,terminal,data,hora,entrada,saida,status,"
-                                        "forma,cupom,evento,movimento,descricao,operador) "
-                                        "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
-                         {ctx.turno().turno_numero, ctx.terminal().endereco, QString(), ctx.terminal().nome, hoje,
-                          hora, dinheiro(Decimal()), dinheiro(d.valor), 98, pedido.forma, 0, 0, d.movimento,
-                          QStringLiteral("DEVOLUCAO DE VALOR - DEVOLUCAO DE VENDA"), ctx.operador().quem}};
+        out << Statement{
+            QStringLiteral("INSERT INTO pdv1 (numero,serie,coo,terminal,data,hora,entrada,saida,status,"
+                           "forma,cupom,evento,movimento,descricao,operador) "
+                           "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
+            {ctx.turno().turno_numero, ctx.terminal().endereco, QString(), ctx.terminal().nome, hoje, hora,
+             dinheiro(Decimal()), dinheiro(d.valor), 98, pedido.forma, 0, 0, d.movimento,
+             QStringLiteral("DEVOLUCAO DE VALOR - DEVOLUCAO DE VENDA"), ctx.operador().quem}};
         break;
     case ComoProceder::CreditoConvenio:
         for (const store::Row& l : std::as_const(d.linhas))
             out << Statement{
-                QStringLiteral("INSERT INTO ficha (codigo,data,hora,qtde,descricao,documento,debito,credito,desconto,"
-                               "debito_liquido,credito_liquido,movimento,movimentocaixa,baixado,produto,ref,funcion,"
-                               "lctomanual,tipo_lancamento) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
+                QStringLiteral(
+                    "INSERT INTO ficha (codigo,data,hora,qtde,descricao,documento,debito,credito,desconto,"
+                    "debito_liquido,credito_liquido,movimento,movimentocaixa,baixado,produto,ref,funcion,"
+                    "lctomanual,tipo_lancamento) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
                 {d.cliente, hoje, hora, dinheiro(l.decimal(QStringLiteral("qtde"))),
-                 (QStringLiteral("DEVOLUCAO - ") + limpatexto(l.text(QStringLiteral("descricao")))).left(60), QVariant(),
-                 dinheiro(Decimal()), dinheiro(l.decimal(QStringLiteral("bruto"))),
+                 (QStringLiteral("DEVOLUCAO - ") + limpatexto(l.text(QStringLiteral("descricao")))).left(60),
+                 QVariant(), dinheiro(Decimal()), dinheiro(l.decimal(QStringLiteral("bruto"))),
                  dinheiro(l.decimal(QStringLiteral("descontop"))), dinheiro(Decimal()),
                  dinheiro(l.decimal(QStringLiteral("liquido"))), d.movimento, d.movimento, false,
-                 l.integer(QStringLiteral("codigo")), l.text(QStringLiteral("ref")), ctx.turno().turno_quemabriu, false,
-                 2}};
+                 l.integer(QStringLiteral("codigo")), l.text(QStringLiteral("ref")),
+                 ctx.turno().turno_quemabriu, false, 2}};
         break;
     case ComoProceder::DevolucaoFornecedor:
         break;
@@ -288,7 +298,8 @@ Result<DevolucaoGravada> gravadevolucao(TerminalContext& ctx, const PedidoDevolu
     id.description = QStringLiteral("Devolução movimento NRo.: %1").arg(d.movimento);
     id.cliente = d.cliente;
     id.total = d.valor;
-    id.localCleanup = {Statement{QStringLiteral("DELETE FROM venda"), {}}, Statement{QStringLiteral("DELETE FROM venda1"), {}},
+    id.localCleanup = {Statement{QStringLiteral("DELETE FROM venda"), {}},
+                       Statement{QStringLiteral("DELETE FROM venda1"), {}},
                        Statement{QStringLiteral("DELETE FROM venda2"), {}}};
     operations::OperationJournal op(ctx, id, operations::RunOptions{pedido.etapa});
     for (const Statement& s : std::as_const(out))
@@ -322,8 +333,9 @@ printing::LinhasImpressas linhasdevolucao(TerminalContext& ctx, const printing::
     l << m.fileira('-');
     Decimal total;
     for (const store::Row& r : d.linhas) {
-        l << m.ativa_comprimido + m.texto(formataqtde(r.decimal(QStringLiteral("qtde"))).trimmed() + QStringLiteral(" x ") +
-                                          alinhaesquerda(r.text(QStringLiteral("descricao")), 43)) +
+        l << m.ativa_comprimido +
+                 m.texto(formataqtde(r.decimal(QStringLiteral("qtde"))).trimmed() + QStringLiteral(" x ") +
+                         alinhaesquerda(r.text(QStringLiteral("descricao")), 43)) +
                  m.desativa_comprimido;
         l << m.ativa_comprimido +
                  m.texto(alinhaesquerda(r.text(QStringLiteral("ref")), 20) + u' ' +
@@ -346,8 +358,8 @@ Status imprimevaledevolucao(TerminalContext& ctx, const DevolucaoGravada& d) {
     auto cliente = printing::carregacliente(ctx.banco(), d.cliente);
     if (!cliente) return fail(cliente.error());
     const printing::LinhasImpressas linhas =
-        printing::valecompras(printing::emissao(ctx, impressora->modelo), cliente.value(), ctx.clock().today(),
-                              printing::ValeEmitido{d.documento, d.valor});
+        printing::valecompras(printing::emissao(ctx, impressora->modelo), cliente.value(),
+                              ctx.clock().today(), printing::ValeEmitido{d.documento, d.valor});
     return printing::imprimetexto(ctx, impressora.value(), linhas);
 }
 

@@ -25,15 +25,15 @@ struct PedidoDevolucao {
     ComoProceder como = ComoProceder::ValeCompras;
     qint64 cliente = 0;  // 0: none chosen (the voucher and the refund then take the register's first)
     qint64 vendedor = 0; // who takes the goods back
-    QString forma = QStringLiteral("DINHEIRO"); // the refund's method
+    QString forma = QStringLiteral("DINHEIRO");   // the refund's method
     std::function<void(operations::Stage)> etapa; // the crash tests stop the terminal here
 };
 
 // What was written, for the prints and the operator.
 struct DevolucaoGravada {
     qint64 movimento = 0;
-    Decimal valor;      // the value returned
-    QString documento;  // the voucher's number ("Vale compras")
+    Decimal valor;     // the value returned
+    QString documento; // the voucher's number ("Vale compras")
     qint64 cliente = 0;
     QString nomeCliente;
     qint64 vendedor = 0;
@@ -41,11 +41,11 @@ struct DevolucaoGravada {
     QList<store::Row> linhas; // the return lines as they were
 };
 
-QString mensagemDevolucaoMaior();     // "Devolução com quantidade maior que existente na Venda!"
-QString mensagemProdutoDevolvido();   // "Produto já devolvido !"
-QString mensagemFaltaCliente();       // "Falta especificar o cliente para executar o processo !"
-QString mensagemSemDevolucao();       // nothing returned to settle
-QString mensagemVoucherRepetido();    // the voucher's number taken meanwhile
+QString mensagemDevolucaoMaior();   // "Devolução com quantidade maior que existente na Venda!"
+QString mensagemProdutoDevolvido(); // "Produto já devolvido !"
+QString mensagemFaltaCliente();     // "Falta especificar o cliente para executar o processo !"
+QString mensagemSemDevolucao();     // nothing returned to settle
+QString mensagemVoucherRepetido();  // the voucher's number taken meanwhile
 
 // The sold-products picker's filter: the product, and optionally the customer, sale and NFC-e numbers
 // as typed (digits only; anything else matches nothing).

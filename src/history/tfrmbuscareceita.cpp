@@ -16,7 +16,6 @@
 
 #include <QDir>
 #include <QEvent>
-#include <QSet>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -24,6 +23,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QSet>
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -45,22 +45,37 @@ QString numeroOuVazio(qint64 n) {
     return n > 0 ? QString::number(n) : QString();
 }
 
-const QStringList TitulosLista = {
-    QStringLiteral("Nro."),         QStringLiteral("Data"),           QStringLiteral("Hora"),
-    QStringLiteral("Código"),       QStringLiteral("Nome do Cliente"), QStringLiteral("Vl.Bruto R$"),
-    QStringLiteral("Vl.Frete R$"),  QStringLiteral("Líquido R$"),     QStringLiteral("Atendente"),
-    QStringLiteral("Vndedor"),      QStringLiteral("OS. Nro."),       QStringLiteral("NFC-e Nro."),
-    QStringLiteral("Filial"),       QStringLiteral("Nro.Vnd.Filial"), QStringLiteral("Desconto"),
-    QStringLiteral("Arredondamento"), QStringLiteral("Situação"),     QStringLiteral("Desc. 1º ID"),
-    QStringLiteral("1º Identificador"), QStringLiteral("Desc. 2º ID"), QStringLiteral("2º Identificador"),
-    QStringLiteral("Desc. 3º ID"),  QStringLiteral("3º Identificador"), QStringLiteral("Desc. 4º ID"),
-    QStringLiteral("4º Identificador")};
+const QStringList TitulosLista = {QStringLiteral("Nro."),
+                                  QStringLiteral("Data"),
+                                  QStringLiteral("Hora"),
+                                  QStringLiteral("Código"),
+                                  QStringLiteral("Nome do Cliente"),
+                                  QStringLiteral("Vl.Bruto R$"),
+                                  QStringLiteral("Vl.Frete R$"),
+                                  QStringLiteral("Líquido R$"),
+                                  QStringLiteral("Atendente"),
+                                  QStringLiteral("Vndedor"),
+                                  QStringLiteral("OS. Nro."),
+                                  QStringLiteral("NFC-e Nro."),
+                                  QStringLiteral("Filial"),
+                                  QStringLiteral("Nro.Vnd.Filial"),
+                                  QStringLiteral("Desconto"),
+                                  QStringLiteral("Arredondamento"),
+                                  QStringLiteral("Situação"),
+                                  QStringLiteral("Desc. 1º ID"),
+                                  QStringLiteral("1º Identificador"),
+                                  QStringLiteral("Desc. 2º ID"),
+                                  QStringLiteral("2º Identificador"),
+                                  QStringLiteral("Desc. 3º ID"),
+                                  QStringLiteral("3º Identificador"),
+                                  QStringLiteral("Desc. 4º ID"),
+                                  QStringLiteral("4º Identificador")};
 
 const QStringList TitulosItens = {
-    QStringLiteral("Referência"), QStringLiteral("Descrição"),    QStringLiteral("UN"),
-    QStringLiteral("Qtde"),       QStringLiteral("Valor R$"),     QStringLiteral("Desconto %"),
+    QStringLiteral("Referência"),    QStringLiteral("Descrição"),    QStringLiteral("UN"),
+    QStringLiteral("Qtde"),          QStringLiteral("Valor R$"),     QStringLiteral("Desconto %"),
     QStringLiteral("Desc.Geral R$"), QStringLiteral("Liq.Unit. R$"), QStringLiteral("Tot.Liq.R$"),
-    QStringLiteral("Devolução"),  QStringLiteral("Saldo Venda"),  QStringLiteral("Preço R$")};
+    QStringLiteral("Devolução"),     QStringLiteral("Saldo Venda"),  QStringLiteral("Preço R$")};
 
 const QStringList TitulosPgtos = {QStringLiteral("Forma de Pgto"), QStringLiteral("Valor R$"),
                                   QStringLiteral("Vencimento"), QStringLiteral("Nr.Dup.")};
@@ -99,7 +114,8 @@ Tfrmbuscareceita::Tfrmbuscareceita(TerminalContext& ctx, qint64 numero_da_receit
     constroi();
     instalaTeclas();
     loadGridLayout(m_lista, QDir(m_ctx.workDir()).filePath(QStringLiteral("gridcupombuscareceitazv.cnf")));
-    loadGridLayout(m_itens, QDir(m_ctx.workDir()).filePath(QStringLiteral("gridprodcupombuscareceitazv.cnf")));
+    loadGridLayout(m_itens,
+                   QDir(m_ctx.workDir()).filePath(QStringLiteral("gridprodcupombuscareceitazv.cnf")));
     m_paginas->setCurrentIndex(0);
 }
 
@@ -133,8 +149,8 @@ void Tfrmbuscareceita::constroi() {
         m_edtid[i]->setObjectName(QStringLiteral("edtid%1").arg(i + 1));
         m_edtid[i]->setMaxLength(i == 3 ? 60 : 30);
     }
-    m_campos = {m_edtcliente, m_edtdata1,  m_edtdata2,  m_edtatendente, m_edtvendedor,
-                m_edtfilial,  m_edtid[0],  m_edtid[1],  m_edtid[2],     m_edtid[3]};
+    m_campos = {m_edtcliente, m_edtdata1, m_edtdata2, m_edtatendente, m_edtvendedor,
+                m_edtfilial,  m_edtid[0], m_edtid[1], m_edtid[2],     m_edtid[3]};
 
     auto* filtro = new QGridLayout;
     auto rotulo = [p1](const char* t) { return new QLabel(QString::fromUtf8(t), p1); };
@@ -158,12 +174,16 @@ void Tfrmbuscareceita::constroi() {
     filtro->addWidget(m_edtdata2, 0, 10);
     filtro->addWidget(rotulo("Atendente"), 1, 0);
     filtro->addWidget(m_edtatendente, 1, 1);
-    filtro->addWidget(busca("btatendente", [this] { buscaFuncionario(m_edtatendente, m_edtnomeatendente, m_edtvendedor); }), 1, 2);
+    filtro->addWidget(
+        busca("btatendente", [this] { buscaFuncionario(m_edtatendente, m_edtnomeatendente, m_edtvendedor); }),
+        1, 2);
     filtro->addWidget(rotulo("Nome do Atendente"), 1, 3);
     filtro->addWidget(m_edtnomeatendente, 1, 4);
     filtro->addWidget(rotulo("Vendedor"), 1, 5);
     filtro->addWidget(m_edtvendedor, 1, 6);
-    filtro->addWidget(busca("btvendedor", [this] { buscaFuncionario(m_edtvendedor, m_edtnomevendedor, m_edtfilial); }), 1, 7);
+    filtro->addWidget(
+        busca("btvendedor", [this] { buscaFuncionario(m_edtvendedor, m_edtnomevendedor, m_edtfilial); }), 1,
+        7);
     filtro->addWidget(rotulo("Nome do Vendedor"), 1, 8);
     filtro->addWidget(m_edtnomevendedor, 1, 9);
     filtro->addWidget(rotulo("Filial"), 1, 10);
@@ -231,19 +251,42 @@ void Tfrmbuscareceita::constroi() {
     // Page 2: the sale's data, read only.
     auto* p2 = new QWidget(m_paginas);
     auto* g2 = new QGridLayout(p2);
-    const std::pair<const char*, const char*> dados[] = {
-        {"numero", "Número"}, {"data", "Data"}, {"hora", "Hora"}, {"cliente", "Cliente"},
-        {"produtos", "Produtos R$"}, {"servicos", "Serviços R$"}, {"terminal", "Terminal de emissão"},
-        {"total", "Total R$"}, {"despesas", "Despesas R$"}, {"encargos", "Encargos R$"},
-        {"descontos", "Descontos R$"}, {"arredondamento", "Desc.Geral R$"}, {"frete", "Frete R$"},
-        {"vendedor", "Vendedor"}, {"atendente", "Atendente"}, {"id1", "1º Identificador"},
-        {"id2", "2º Identificador"}, {"id3", "3º Identificador"}, {"id4", "4º Identificador"},
-        {"fantasia", "Nome Fantasia / Apelido"}, {"cnpj", "CPF / CNPJ"}, {"ie", "RG / Insc.Estadual"},
-        {"endereco", "Endereço"}, {"numerocli", "Número"}, {"complemento", "Complemento"}, {"bairro", "Bairro"},
-        {"cidade", "Cidade"}, {"uf", "Estado"}, {"telefone", "Telefone"}, {"email", "E-mail"},
-        {"emailnfe", "Email para NFe"}, {"contato", "Contato"}, {"enderecoentrega", "Endereço de entrega"},
-        {"bairroentrega", "Bairro de entrega"}, {"cidadeentrega", "Cidade de entrega"},
-        {"obsentrega", "Observações da entrega"}};
+    const std::pair<const char*, const char*> dados[] = {{"numero", "Número"},
+                                                         {"data", "Data"},
+                                                         {"hora", "Hora"},
+                                                         {"cliente", "Cliente"},
+                                                         {"produtos", "Produtos R$"},
+                                                         {"servicos", "Serviços R$"},
+                                                         {"terminal", "Terminal de emissão"},
+                                                         {"total", "Total R$"},
+                                                         {"despesas", "Despesas R$"},
+                                                         {"encargos", "Encargos R$"},
+                                                         {"descontos", "Descontos R$"},
+                                                         {"arredondamento", "Desc.Geral R$"},
+                                                         {"frete", "Frete R$"},
+                                                         {"vendedor", "Vendedor"},
+                                                         {"atendente", "Atendente"},
+                                                         {"id1", "1º Identificador"},
+                                                         {"id2", "2º Identificador"},
+                                                         {"id3", "3º Identificador"},
+                                                         {"id4", "4º Identificador"},
+                                                         {"fantasia", "Nome Fantasia / Apelido"},
+                                                         {"cnpj", "CPF / CNPJ"},
+                                                         {"ie", "RG / Insc.Estadual"},
+                                                         {"endereco", "Endereço"},
+                                                         {"numerocli", "Número"},
+                                                         {"complemento", "Complemento"},
+                                                         {"bairro", "Bairro"},
+                                                         {"cidade", "Cidade"},
+                                                         {"uf", "Estado"},
+                                                         {"telefone", "Telefone"},
+                                                         {"email", "E-mail"},
+                                                         {"emailnfe", "Email para NFe"},
+                                                         {"contato", "Contato"},
+                                                         {"enderecoentrega", "Endereço de entrega"},
+                                                         {"bairroentrega", "Bairro de entrega"},
+                                                         {"cidadeentrega", "Cidade de entrega"},
+                                                         {"obsentrega", "Observações da entrega"}};
     int i = 0;
     for (const auto& [nome, texto] : dados) {
         auto* e = leitura(p2, nome);
@@ -255,8 +298,8 @@ void Tfrmbuscareceita::constroi() {
     m_paginas->addTab(p2, QStringLiteral("&2 - Dados da receita"));
 
     // Pages 3 to 6.
-    auto pagina = [this](const QStringList& titulos, const char* nome, ModeloGrade** modelo, const QString& aba,
-                         QWidget** extra = nullptr) {
+    auto pagina = [this](const QStringList& titulos, const char* nome, ModeloGrade** modelo,
+                         const QString& aba, QWidget** extra = nullptr) {
         auto* p = new QWidget(m_paginas);
         auto* l = new QVBoxLayout(p);
         QTableView* g = novaGrade(titulos, nome, p, modelo);
@@ -268,12 +311,12 @@ void Tfrmbuscareceita::constroi() {
         return g;
     };
     QWidget* p3 = nullptr;
-    m_devolvidos = pagina({QStringLiteral("Referência"), QStringLiteral("Descrição"), QStringLiteral("UN"),
-                           QStringLiteral("Marca"), QStringLiteral("Qtde"), QStringLiteral("Valor R$"),
-                           QStringLiteral("Total R$"), QStringLiteral("Data"), QStringLiteral("Venda de origem"),
-                           QStringLiteral("Data da origem"), QStringLiteral("Cliente da origem")},
-                          "dbgriddevolvidos", &m_mdevolvidos, QStringLiteral("&3 - Produtos devolvidos nesta receita"),
-                          &p3);
+    m_devolvidos = pagina(
+        {QStringLiteral("Referência"), QStringLiteral("Descrição"), QStringLiteral("UN"),
+         QStringLiteral("Marca"), QStringLiteral("Qtde"), QStringLiteral("Valor R$"),
+         QStringLiteral("Total R$"), QStringLiteral("Data"), QStringLiteral("Venda de origem"),
+         QStringLiteral("Data da origem"), QStringLiteral("Cliente da origem")},
+        "dbgriddevolvidos", &m_mdevolvidos, QStringLiteral("&3 - Produtos devolvidos nesta receita"), &p3);
     auto* entrega = new QPushButton(QStringLiteral("Programar a entrega do produto"), p3);
     entrega->setObjectName(QStringLiteral("btentrega"));
     entrega->setAutoDefault(false);
@@ -284,7 +327,8 @@ void Tfrmbuscareceita::constroi() {
                          QStringLiteral("Líquido R$"), QStringLiteral("ISSQN"), QStringLiteral("Tempo"),
                          QStringLiteral("Executor")},
                         "dbgridservicos", &m_mservicos, QStringLiteral("&4 - Serviços da receita"));
-    m_pagamentos = pagina(TitulosPgtos, "dbgridpagamentos", &m_mpagamentos, QStringLiteral("&5 - Pgtos/ Parcelamento"));
+    m_pagamentos =
+        pagina(TitulosPgtos, "dbgridpagamentos", &m_mpagamentos, QStringLiteral("&5 - Pgtos/ Parcelamento"));
     m_despesas = pagina({QStringLiteral("Código"), QStringLiteral("Descrição"), QStringLiteral("UN"),
                          QStringLiteral("Qtde"), QStringLiteral("Valor R$"), QStringLiteral("Total R$"),
                          QStringLiteral("Funcionário"), QStringLiteral("Executou")},
@@ -295,7 +339,8 @@ void Tfrmbuscareceita::constroi() {
     layout->addWidget(m_paginas, 1);
     resize(1100, 720);
 
-    connect(m_lista->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { mostraDetalhes(); });
+    connect(m_lista->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this] { mostraDetalhes(); });
     connect(m_paginas, &QTabWidget::currentChanged, this, [this](int p) { mostraPagina(p); });
 }
 
@@ -305,14 +350,17 @@ void Tfrmbuscareceita::instalaTeclas() {
         .on(m_lista, Qt::Key_Delete, [this] { estorna(); })
         .on(m_lista, Qt::Key_F3, [this] { trocaVendedor(); })
         .on(m_lista, Qt::Key_F5, [this] { documentos(); })
-        .on(m_lista, Qt::Key_P, [this] { documentos(); }, Qt::ControlModifier)
+        .on(
+            m_lista, Qt::Key_P, [this] { documentos(); }, Qt::ControlModifier)
         .on(m_lista, Qt::Key_F6, [this] { editaCliente(); })
         .on(m_lista, Qt::Key_F10, [this] { m_edtdata1->setFocus(); });
-    for (QWidget* g : {static_cast<QWidget*>(m_lista), static_cast<QWidget*>(m_itens), static_cast<QWidget*>(m_pgtos)}) {
-        keys->on(g, Qt::Key_F9, [this] {
-                m_edtnfce->setFocus();
-                m_edtnfce->selectAll();
-            })
+    for (QWidget* g :
+         {static_cast<QWidget*>(m_lista), static_cast<QWidget*>(m_itens), static_cast<QWidget*>(m_pgtos)}) {
+        keys->on(g, Qt::Key_F9,
+                 [this] {
+                     m_edtnfce->setFocus();
+                     m_edtnfce->selectAll();
+                 })
             .on(g, Qt::Key_F11, [this] {
                 m_edtnumero->setFocus();
                 m_edtnumero->selectAll();
@@ -334,8 +382,9 @@ void Tfrmbuscareceita::instalaTeclas() {
 
     // The filter fields: Enter and Up go on, Down goes back.
     for (QWidget* c : m_campos) {
-        keys->on(c, Qt::Key_Up, [this, c] { proximoCampo(c, 1); })
-            .on(c, Qt::Key_Down, [this, c] { proximoCampo(c, -1); });
+        keys->on(c, Qt::Key_Up, [this, c] { proximoCampo(c, 1); }).on(c, Qt::Key_Down, [this, c] {
+            proximoCampo(c, -1);
+        });
         if (c != m_edtcliente && c != m_edtatendente && c != m_edtvendedor)
             keys->onEnter(c, [this, c] { proximoCampo(c, 1); });
     }
@@ -381,7 +430,8 @@ void Tfrmbuscareceita::ativa() {
     m_edtdata2->setText(ultimodiadomes(m_ctx.clock()));
     aplica();
     if (m_abrir > 0 && !seleciona(m_abrir))
-        m_ctx.dialogs().avisa(QStringLiteral("Receita não encontrada no mês corrente"), Aviso, QStringLiteral("* * *"));
+        m_ctx.dialogs().avisa(QStringLiteral("Receita não encontrada no mês corrente"), Aviso,
+                              QStringLiteral("* * *"));
     m_lista->setFocus();
     titulo(QStringLiteral("Pesquisa em Receitas"), Qt::darkBlue);
 }
@@ -428,14 +478,31 @@ void Tfrmbuscareceita::aplica() {
         auto d = [&c](const char* n) { return c.decimal(QString::fromLatin1(n)); };
         auto n = [&c](const char* n) { return c.integer(QString::fromLatin1(n)); };
         const bool estornado = c.boolean(QStringLiteral("estornado"));
-        linhas.push_back({QString::number(n("numero")), textoData(c.date(QStringLiteral("data"))), t("hora"),
-                          QString::number(n("codigo")), t("nome_cliente"), valor(d("produtos")), valor(d("vl_frete")),
-                          valor(d("total")), t("nomeatendente"), t("nomevendedor"), numeroOuVazio(n("osnumero")),
-                          numeroOuVazio(n("nfce_numero")), numeroOuVazio(n("filial_geradora_da_receita")),
-                          numeroOuVazio(n("numero_receita_filial")), valor(d("desconto")),
-                          d("arredondamento").toPlain(3).replace(u'.', u','), closing::descstatus(estornado),
-                          t("descricao_id1"), t("id1"), t("descricao_id2"), t("id2"), t("descricao_id3"), t("id3"),
-                          t("descricao_id4"), t("id4")});
+        linhas.push_back({QString::number(n("numero")),
+                          textoData(c.date(QStringLiteral("data"))),
+                          t("hora"),
+                          QString::number(n("codigo")),
+                          t("nome_cliente"),
+                          valor(d("produtos")),
+                          valor(d("vl_frete")),
+                          valor(d("total")),
+                          t("nomeatendente"),
+                          t("nomevendedor"),
+                          numeroOuVazio(n("osnumero")),
+                          numeroOuVazio(n("nfce_numero")),
+                          numeroOuVazio(n("filial_geradora_da_receita")),
+                          numeroOuVazio(n("numero_receita_filial")),
+                          valor(d("desconto")),
+                          d("arredondamento").toPlain(3).replace(u'.', u','),
+                          closing::descstatus(estornado),
+                          t("descricao_id1"),
+                          t("id1"),
+                          t("descricao_id2"),
+                          t("id2"),
+                          t("descricao_id3"),
+                          t("id3"),
+                          t("descricao_id4"),
+                          t("id4")});
         chaves.push_back(n("numero"));
         EstiloLinha e;
         if (!t("chave_compra").trimmed().isEmpty()) e.fundo = QColor(0xFF, 0x8C, 0x00);
@@ -493,9 +560,10 @@ void Tfrmbuscareceita::mostraDetalhes() {
     if (c) {
         const qint64 numero = c->integer(QStringLiteral("numero"));
         auto venda = closing::carregavenda(m_ctx.banco(), numero);
-        auto apagados = m_ctx.banco().rows(QStringLiteral("SELECT codigo FROM produtos WHERE apagado=? AND codigo IN "
-                                                          "(SELECT codigo FROM cupom1 WHERE numero=?)"),
-                                           {true, numero});
+        auto apagados =
+            m_ctx.banco().rows(QStringLiteral("SELECT codigo FROM produtos WHERE apagado=? AND codigo IN "
+                                              "(SELECT codigo FROM cupom1 WHERE numero=?)"),
+                               {true, numero});
         QSet<qint64> fora;
         if (apagados)
             for (const store::Row& r : apagados.value())
@@ -504,9 +572,9 @@ void Tfrmbuscareceita::mostraDetalhes() {
             const closing::VendaRegistrada& v = venda.value();
             for (const closing::ItemRegistrado& i : v.itens) {
                 itens.push_back({i.ref, i.descricao, i.un, qtde(i.qtde), valor(i.valor), valor(i.desconto),
-                                 valor(v.vl_descontos_geral(i)), valor(v.liquidounitario(i)), valor(v.total_liquido(i)),
-                                 qtde(i.qtde_devolvida), qtde(closing::saldo_qtde_venda(i.qtde, i.qtde_devolvida)),
-                                 valor(i.venda)});
+                                 valor(v.vl_descontos_geral(i)), valor(v.liquidounitario(i)),
+                                 valor(v.total_liquido(i)), qtde(i.qtde_devolvida),
+                                 qtde(closing::saldo_qtde_venda(i.qtde, i.qtde_devolvida)), valor(i.venda)});
                 chaves.push_back(i.item);
                 EstiloLinha e;
                 if (i.qtde_devolvida > Decimal()) {
@@ -537,11 +605,23 @@ void Tfrmbuscareceita::mostraDetalhes() {
             {"frete", d("vl_frete")},
             {"vendedor", t("vendedor") + QStringLiteral(" - ") + t("nomevendedor")},
             {"atendente", t("atendente") + QStringLiteral(" - ") + t("nomeatendente")},
-            {"id1", t("id1")}, {"id2", t("id2")}, {"id3", t("id3")}, {"id4", t("id4")},
-            {"fantasia", t("fantasia")}, {"cnpj", t("cnpj")}, {"ie", t("ie")}, {"endereco", t("endereco")},
-            {"numerocli", t("numerocli")}, {"complemento", t("complemento")}, {"bairro", t("bairro")},
-            {"cidade", t("cidade")}, {"uf", t("uf")}, {"telefone", t("telefone")}, {"email", t("email")},
-            {"emailnfe", t("emailnfe")}, {"contato", t("contato")}};
+            {"id1", t("id1")},
+            {"id2", t("id2")},
+            {"id3", t("id3")},
+            {"id4", t("id4")},
+            {"fantasia", t("fantasia")},
+            {"cnpj", t("cnpj")},
+            {"ie", t("ie")},
+            {"endereco", t("endereco")},
+            {"numerocli", t("numerocli")},
+            {"complemento", t("complemento")},
+            {"bairro", t("bairro")},
+            {"cidade", t("cidade")},
+            {"uf", t("uf")},
+            {"telefone", t("telefone")},
+            {"email", t("email")},
+            {"emailnfe", t("emailnfe")},
+            {"contato", t("contato")}};
         for (const auto& [n, texto] : campos)
             m_dados.value(QString::fromLatin1(n))->setText(texto);
         if (auto e = enderecoentrega(m_ctx.banco(), numero); e && !e.value().isEmpty())
@@ -563,10 +643,11 @@ void Tfrmbuscareceita::mostraPagina(int pagina) {
         if (auto r = devolvidosreceita(b, numero))
             for (const store::Row& d : r.value()) {
                 auto t = [&d](const char* n) { return d.text(QString::fromLatin1(n)); };
-                l.push_back({t("ref"), t("descricao"), t("un"), t("marca"), qtde(d.decimal(QStringLiteral("qtde"))),
-                             valor(d.decimal(QStringLiteral("valor"))), valor(d.decimal(QStringLiteral("total"))),
-                             textoData(d.date(QStringLiteral("data"))), t("venda_origem_numero"),
-                             textoData(d.date(QStringLiteral("venda_origem_data"))), t("venda_origem_cliente")});
+                l.push_back(
+                    {t("ref"), t("descricao"), t("un"), t("marca"), qtde(d.decimal(QStringLiteral("qtde"))),
+                     valor(d.decimal(QStringLiteral("valor"))), valor(d.decimal(QStringLiteral("total"))),
+                     textoData(d.date(QStringLiteral("data"))), t("venda_origem_numero"),
+                     textoData(d.date(QStringLiteral("venda_origem_data"))), t("venda_origem_cliente")});
             }
         m_mdevolvidos->carrega(std::move(l), {});
     } else if (pagina == 3) {
@@ -575,9 +656,10 @@ void Tfrmbuscareceita::mostraPagina(int pagina) {
             for (const store::Row& s : r.value()) {
                 auto t = [&s](const char* n) { return s.text(QString::fromLatin1(n)); };
                 l.push_back({t("codigo"), t("descricao"), t("un"), qtde(s.decimal(QStringLiteral("qtde"))),
-                             valor(s.decimal(QStringLiteral("valor"))), valor(s.decimal(QStringLiteral("desconto"))),
-                             valor(s.decimal(QStringLiteral("vlliquido"))), valor(s.decimal(QStringLiteral("issqn"))),
-                             t("tempo"), t("nome_funcion")});
+                             valor(s.decimal(QStringLiteral("valor"))),
+                             valor(s.decimal(QStringLiteral("desconto"))),
+                             valor(s.decimal(QStringLiteral("vlliquido"))),
+                             valor(s.decimal(QStringLiteral("issqn"))), t("tempo"), t("nome_funcion")});
             }
         m_mservicos->carrega(std::move(l), {});
     } else if (pagina == 5) {
@@ -586,8 +668,9 @@ void Tfrmbuscareceita::mostraPagina(int pagina) {
             for (const store::Row& s : r.value()) {
                 auto t = [&s](const char* n) { return s.text(QString::fromLatin1(n)); };
                 l.push_back({t("codigo"), t("descricao"), t("un"), qtde(s.decimal(QStringLiteral("qtde"))),
-                             valor(s.decimal(QStringLiteral("valor"))), valor(s.decimal(QStringLiteral("total"))),
-                             t("funcion"), t("codigo_quem_executou")});
+                             valor(s.decimal(QStringLiteral("valor"))),
+                             valor(s.decimal(QStringLiteral("total"))), t("funcion"),
+                             t("codigo_quem_executou")});
             }
         m_mdespesas->carrega(std::move(l), {});
     }
@@ -626,7 +709,8 @@ void Tfrmbuscareceita::trocaVendedor() {
         m_ctx.dialogs().recusa(QStringLiteral("A receita foi cancelada !"));
         return;
     }
-    Tfrmbuscafunc busca(m_ctx.banco(), c->integer(QStringLiteral("vendedor")), [this] { m_ctx.dialogs().beep(); }, this);
+    Tfrmbuscafunc busca(
+        m_ctx.banco(), c->integer(QStringLiteral("vendedor")), [this] { m_ctx.dialogs().beep(); }, this);
     busca.exec();
     const auto codigo = busca.codigoEscolhido();
     if (!codigo) return;
@@ -637,7 +721,8 @@ void Tfrmbuscareceita::trocaVendedor() {
 void Tfrmbuscareceita::documentos() {
     const qint64 numero = selecionada();
     if (numero <= 0) return;
-    auto v = m_ctx.banco().firstRow(QStringLiteral("SELECT estornado,total FROM cupom WHERE numero=?"), {numero});
+    auto v =
+        m_ctx.banco().firstRow(QStringLiteral("SELECT estornado,total FROM cupom WHERE numero=?"), {numero});
     if (!v || v.value().isEmpty()) {
         m_ctx.dialogs().recusa(v ? QStringLiteral("Numero de movimento não encontrado !") : v.error());
         return;
@@ -652,7 +737,8 @@ void Tfrmbuscareceita::documentos() {
     fim.pagamentos = fim.total;
     fim.selecionado = true;
     fim.operando_venda = false;
-    printing::fimdevenda(m_ctx, fim, this, [this](qint64 n, QWidget* janela) { abrereceita(m_ctx, n, janela); });
+    printing::fimdevenda(m_ctx, fim, this,
+                         [this](qint64 n, QWidget* janela) { abrereceita(m_ctx, n, janela); });
     reaplica(numero);
 }
 
@@ -671,9 +757,10 @@ void Tfrmbuscareceita::editaCliente() {
     auto existe = m_ctx.banco().scalar(QStringLiteral("SELECT codigo FROM cliente WHERE codigo=?"), {codigo});
     if (!existe || !existe.value().isValid()) return;
     const qint64 numero = selecionada();
-    m_ctx.registralog(QStringLiteral("EDIÇÂO DO CADASTRO DO CLIENTE PELA VISUALIZAÇÃO DA RECEITA : RECEITA NRo. %1 %2")
-                          .arg(numero)
-                          .arg(c->text(QStringLiteral("nome_cliente"))));
+    m_ctx.registralog(
+        QStringLiteral("EDIÇÂO DO CADASTRO DO CLIENTE PELA VISUALIZAÇÃO DA RECEITA : RECEITA NRo. %1 %2")
+            .arg(numero)
+            .arg(c->text(QStringLiteral("nome_cliente"))));
     cadastracliente(m_ctx, codigo, this);
     reaplica(numero);
 }
@@ -732,8 +819,9 @@ void Tfrmbuscareceita::codigoCliente() {
         return;
     }
     const auto codigo = numeroDigitado(texto);
-    auto nome = codigo ? m_ctx.banco().scalar(QStringLiteral("SELECT nome FROM cliente WHERE codigo=?"), {*codigo})
-                       : Result<QVariant>(QVariant());
+    auto nome =
+        codigo ? m_ctx.banco().scalar(QStringLiteral("SELECT nome FROM cliente WHERE codigo=?"), {*codigo})
+               : Result<QVariant>(QVariant());
     if (!nome || !nome.value().isValid()) {
         m_edtcliente->clear();
         m_edtnomecliente->clear();
@@ -783,8 +871,8 @@ void Tfrmbuscareceita::codigoFuncionario(QLineEdit* codigo, QLineEdit* nome, QWi
 }
 
 void Tfrmbuscareceita::buscaFuncionario(QLineEdit* codigo, QLineEdit* nome, QWidget* proximo) {
-    Tfrmbuscafunc busca(m_ctx.banco(), numeroDigitado(codigo->text()).value_or(0), [this] { m_ctx.dialogs().beep(); },
-                        this);
+    Tfrmbuscafunc busca(
+        m_ctx.banco(), numeroDigitado(codigo->text()).value_or(0), [this] { m_ctx.dialogs().beep(); }, this);
     busca.exec();
     if (!busca.codigoEscolhido()) return;
     codigo->setText(QString::number(*busca.codigoEscolhido()));
@@ -806,7 +894,8 @@ void Tfrmbuscareceita::deixaData(QLineEdit* campo, bool inicial) {
 
 void Tfrmbuscareceita::done(int r) {
     saveGridLayout(m_lista, QDir(m_ctx.workDir()).filePath(QStringLiteral("gridcupombuscareceitazv.cnf")));
-    saveGridLayout(m_itens, QDir(m_ctx.workDir()).filePath(QStringLiteral("gridprodcupombuscareceitazv.cnf")));
+    saveGridLayout(m_itens,
+                   QDir(m_ctx.workDir()).filePath(QStringLiteral("gridprodcupombuscareceitazv.cnf")));
     QDialog::done(r);
 }
 

@@ -66,7 +66,8 @@ private:
     void programaEntrega();
     // Enter in a code field: look it up, or open the search when empty (`zeroBusca`: "0" also does).
     void codigoCliente();
-    void codigoFuncionario(QLineEdit* codigo, QLineEdit* nome, QWidget* proximo, const QString& naoEncontrado);
+    void codigoFuncionario(QLineEdit* codigo, QLineEdit* nome, QWidget* proximo,
+                           const QString& naoEncontrado);
     void buscaCliente();
     void buscaFuncionario(QLineEdit* codigo, QLineEdit* nome, QWidget* proximo);
     void proximoCampo(QWidget* atual, int passo);
@@ -84,9 +85,9 @@ private:
 
     QLabel* m_titulo = nullptr;
     QTabWidget* m_paginas = nullptr;
-    QLineEdit *m_edtcliente = nullptr, *m_edtnomecliente = nullptr, *m_edtdata1 = nullptr, *m_edtdata2 = nullptr,
-              *m_edtatendente = nullptr, *m_edtnomeatendente = nullptr, *m_edtvendedor = nullptr,
-              *m_edtnomevendedor = nullptr, *m_edtfilial = nullptr;
+    QLineEdit *m_edtcliente = nullptr, *m_edtnomecliente = nullptr, *m_edtdata1 = nullptr,
+              *m_edtdata2 = nullptr, *m_edtatendente = nullptr, *m_edtnomeatendente = nullptr,
+              *m_edtvendedor = nullptr, *m_edtnomevendedor = nullptr, *m_edtfilial = nullptr;
     QLineEdit* m_edtid[4] = {};
     QLineEdit *m_edtnumero = nullptr, *m_edtnfce = nullptr;
     QList<QWidget*> m_campos; // the filter fields in their order

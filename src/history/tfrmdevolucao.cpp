@@ -36,7 +36,8 @@ Tfrmdevolucao::Tfrmdevolucao(TerminalContext& ctx, std::function<Efeito()> forne
         auto* e = new QLineEdit(this);
         e->setObjectName(QString::fromLatin1(nome));
         if (digitos)
-            e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,18}")), e));
+            e->setValidator(
+                new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,18}")), e));
         else {
             e->setReadOnly(true);
             e->setFocusPolicy(Qt::NoFocus);
@@ -70,12 +71,14 @@ Tfrmdevolucao::Tfrmdevolucao(TerminalContext& ctx, std::function<Efeito()> forne
 
     auto* grupo = new QGroupBox(QStringLiteral("Como proceder com o financeiro"), this);
     auto* g = new QGridLayout(grupo);
-    const char* opcoes[] = {"Vale compras", "Devolver o valor", "Crédito no convênio", "Devolução p/ Fornecedor"};
+    const char* opcoes[] = {"Vale compras", "Devolver o valor", "Crédito no convênio",
+                            "Devolução p/ Fornecedor"};
     for (int i = 0; i < 4; ++i) {
         m_opcoes[i] = new QRadioButton(QString::fromUtf8(opcoes[i]), grupo);
         m_opcoes[i]->setObjectName(QStringLiteral("rg%1").arg(i));
         g->addWidget(m_opcoes[i], i / 2, i % 2);
-        connect(m_opcoes[i], &QRadioButton::toggled, this, [this] { m_btforma->setVisible(como() == ComoProceder::DevolverValor); });
+        connect(m_opcoes[i], &QRadioButton::toggled, this,
+                [this] { m_btforma->setVisible(como() == ComoProceder::DevolverValor); });
     }
     m_btforma = new QPushButton(QStringLiteral("DINHEIRO"), this);
     m_btforma->setObjectName(QStringLiteral("btforma"));
@@ -113,9 +116,10 @@ Tfrmdevolucao::Tfrmdevolucao(TerminalContext& ctx, std::function<Efeito()> forne
 
     auto* keys = new KeyMap(this);
     keys->on(this, Qt::Key_Escape, [this] { reject(); })
-        .on(this, Qt::Key_F2, [this] {
-            if (como() == ComoProceder::DevolverValor) forma();
-        })
+        .on(this, Qt::Key_F2,
+            [this] {
+                if (como() == ComoProceder::DevolverValor) forma();
+            })
         .onEnter(m_edtcliente, [this] { cliente(); })
         .onEnter(m_edtvendedor, [this] { vendedor(); });
     keys->install();
@@ -137,8 +141,8 @@ void Tfrmdevolucao::escolhe(ComoProceder c) {
 }
 
 void Tfrmdevolucao::mostraCliente(qint64 codigo) {
-    auto c = m_ctx.banco().firstRow(QStringLiteral("SELECT codigo,nome,codigo_representante FROM cliente WHERE codigo=?"),
-                                    {codigo});
+    auto c = m_ctx.banco().firstRow(
+        QStringLiteral("SELECT codigo,nome,codigo_representante FROM cliente WHERE codigo=?"), {codigo});
     if (!c || c.value().isEmpty()) return;
     m_edtcliente->setText(QString::number(codigo));
     m_edtnomecliente->setText(c.value().text(QStringLiteral("nome")));
@@ -180,15 +184,17 @@ void Tfrmdevolucao::vendedor() {
     std::optional<qint64> codigo;
     QString nome;
     if (texto.isEmpty()) {
-        Tfrmbuscafunc busca(m_ctx.banco(), 0, [this] { m_ctx.dialogs().beep(); }, this);
+        Tfrmbuscafunc busca(
+            m_ctx.banco(), 0, [this] { m_ctx.dialogs().beep(); }, this);
         busca.exec();
         codigo = busca.codigoEscolhido();
         nome = busca.nomeEscolhido();
         if (!codigo) return;
     } else {
         const auto n = numeroDigitado(texto);
-        auto achado = n ? m_ctx.banco().scalar(QStringLiteral("SELECT nome FROM funcion WHERE codigo=?"), {*n})
-                        : Result<QVariant>(QVariant());
+        auto achado =
+            n ? m_ctx.banco().scalar(QStringLiteral("SELECT nome FROM funcion WHERE codigo=?"), {*n})
+              : Result<QVariant>(QVariant());
         if (!achado || !achado.value().isValid()) {
             m_edtvendedor->clear();
             m_edtnomevendedor->clear();
@@ -239,7 +245,8 @@ void Tfrmdevolucao::finaliza() {
         m_edtnomecliente->setText(d->nomeCliente);
     }
     // Asked again after each copy, until the operator says no.
-    while (m_ctx.dialogs().avisa(QStringLiteral("Imprimir comprovante ?!"), Pergunta, QStringLiteral("* * *"))) {
+    while (
+        m_ctx.dialogs().avisa(QStringLiteral("Imprimir comprovante ?!"), Pergunta, QStringLiteral("* * *"))) {
         Status s;
         if (p.como == ComoProceder::ValeCompras) s = imprimevaledevolucao(m_ctx, d.value());
         if (s) s = imprimedevolucao(m_ctx, d.value());

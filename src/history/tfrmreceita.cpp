@@ -52,12 +52,20 @@ Tfrmreceita::Tfrmreceita(TerminalContext& ctx, qint64 numero_da_receita_para_abr
     molduraSemIcones(this);
 
     auto* cabecalho = new QGridLayout;
-    const std::pair<const char*, const char*> campos[] = {
-        {"numero", "Número"}, {"data", "Data"}, {"hora", "Hora"}, {"cliente", "Cliente"},
-        {"produtos", "Produtos R$"}, {"servicos", "Serviços R$"}, {"descontos", "Descontos R$"},
-        {"encargos", "Encargos R$"}, {"despesas", "Despesas R$"}, {"liquido", "Líquido R$"},
-        {"arredondamento", "Desc.Geral R$"}, {"vendedor", "Vendedor que realizou a venda"},
-        {"atendente", "Atendente da venda"}, {"terminal", "Terminal de emissão"}};
+    const std::pair<const char*, const char*> campos[] = {{"numero", "Número"},
+                                                          {"data", "Data"},
+                                                          {"hora", "Hora"},
+                                                          {"cliente", "Cliente"},
+                                                          {"produtos", "Produtos R$"},
+                                                          {"servicos", "Serviços R$"},
+                                                          {"descontos", "Descontos R$"},
+                                                          {"encargos", "Encargos R$"},
+                                                          {"despesas", "Despesas R$"},
+                                                          {"liquido", "Líquido R$"},
+                                                          {"arredondamento", "Desc.Geral R$"},
+                                                          {"vendedor", "Vendedor que realizou a venda"},
+                                                          {"atendente", "Atendente da venda"},
+                                                          {"terminal", "Terminal de emissão"}};
     int i = 0;
     for (const auto& [nome, texto] : campos) {
         auto* e = new QLineEdit(this);
@@ -71,17 +79,27 @@ Tfrmreceita::Tfrmreceita(TerminalContext& ctx, qint64 numero_da_receita_para_abr
 
     m_paginas = new QTabWidget(this);
     m_paginas->setFocusPolicy(Qt::NoFocus);
-    auto pagina = [this](const QString& aba, QWidget* conteudo) {
-        m_paginas->addTab(conteudo, aba);
-    };
-    m_itens = novaGrade({QStringLiteral("Referência"), QStringLiteral("Descrição do Produto"), QStringLiteral("UN"),
-                         QStringLiteral("Qtde."), QStringLiteral("Valor R$"), QStringLiteral("Vl.Liq.Unit R$"),
-                         QStringLiteral("Total R$"), QStringLiteral("Desconto %"),
-                         QStringLiteral("Vl.Desc.Percentual R$"), QStringLiteral("Desc.Geral R$"),
-                         QStringLiteral("Vl.Descontos R$"), QStringLiteral("Vl.Bruto R$"),
-                         QStringLiteral("Nro Série do Produto"), QStringLiteral("Marca / Fábrica"),
-                         QStringLiteral("Preço R$"), QStringLiteral("Cód.Atendente"), QStringLiteral("Atendente"),
-                         QStringLiteral("Cód.Vendedor"), QStringLiteral("Vendedor"), QStringLiteral("Devoluções"),
+    auto pagina = [this](const QString& aba, QWidget* conteudo) { m_paginas->addTab(conteudo, aba); };
+    m_itens = novaGrade({QStringLiteral("Referência"),
+                         QStringLiteral("Descrição do Produto"),
+                         QStringLiteral("UN"),
+                         QStringLiteral("Qtde."),
+                         QStringLiteral("Valor R$"),
+                         QStringLiteral("Vl.Liq.Unit R$"),
+                         QStringLiteral("Total R$"),
+                         QStringLiteral("Desconto %"),
+                         QStringLiteral("Vl.Desc.Percentual R$"),
+                         QStringLiteral("Desc.Geral R$"),
+                         QStringLiteral("Vl.Descontos R$"),
+                         QStringLiteral("Vl.Bruto R$"),
+                         QStringLiteral("Nro Série do Produto"),
+                         QStringLiteral("Marca / Fábrica"),
+                         QStringLiteral("Preço R$"),
+                         QStringLiteral("Cód.Atendente"),
+                         QStringLiteral("Atendente"),
+                         QStringLiteral("Cód.Vendedor"),
+                         QStringLiteral("Vendedor"),
+                         QStringLiteral("Devoluções"),
                          QStringLiteral("Saldo da Venda")},
                         "dbgriditens", this, &m_mitens);
     m_mitens->alinhaDireita({3, 4, 5, 6, 7, 8, 9, 10, 11, 14, 19, 20});
@@ -96,8 +114,10 @@ Tfrmreceita::Tfrmreceita(TerminalContext& ctx, qint64 numero_da_receita_para_abr
         return b;
     };
     bitens->addWidget(botao("ENTER - Ok", "btok", pitens, [this] { escolheItem(); }));
-    bitens->addWidget(botao("Trocar vendedor / Entregador", "bttrocavendedor", pitens, [this] { trocaVendedor(); }));
-    bitens->addWidget(botao("Editar cadastro do cliente", "bteditacliente", pitens, [this] { editaCliente(); }));
+    bitens->addWidget(
+        botao("Trocar vendedor / Entregador", "bttrocavendedor", pitens, [this] { trocaVendedor(); }));
+    bitens->addWidget(
+        botao("Editar cadastro do cliente", "bteditacliente", pitens, [this] { editaCliente(); }));
     bitens->addWidget(botao("Programar a entrega do produto", "btentrega", pitens, [this] {
         m_ctx.dialogs().recusa(QStringLiteral("Módulo de entregas ainda não disponível neste terminal !"));
     }));
@@ -110,10 +130,12 @@ Tfrmreceita::Tfrmreceita(TerminalContext& ctx, qint64 numero_da_receita_para_abr
                             QStringLiteral("Executor")},
                            "dbgridservicos", this, &m_mservicos);
     pagina(QStringLiteral("Serviços"), m_servicos);
-    m_pagamentos = novaGrade({QStringLiteral("Forma"), QStringLiteral("Valor R$"), QStringLiteral("Vencimento")},
-                             "dbgridpagamentos", this, &m_mpagamentos);
+    m_pagamentos =
+        novaGrade({QStringLiteral("Forma"), QStringLiteral("Valor R$"), QStringLiteral("Vencimento")},
+                  "dbgridpagamentos", this, &m_mpagamentos);
     pagina(QStringLiteral("Pagamento - Financeiro"), m_pagamentos);
-    m_vales = novaGrade({QStringLiteral("Documento"), QStringLiteral("Valor R$")}, "dbgridvales", this, &m_mvales);
+    m_vales =
+        novaGrade({QStringLiteral("Documento"), QStringLiteral("Valor R$")}, "dbgridvales", this, &m_mvales);
     pagina(QStringLiteral("Vale compra gerado pela venda"), m_vales);
     m_despesas = novaGrade({QStringLiteral("Código"), QStringLiteral("Descrição"), QStringLiteral("UN"),
                             QStringLiteral("Qtde"), QStringLiteral("Valor R$"), QStringLiteral("Total R$")},
@@ -128,7 +150,8 @@ Tfrmreceita::Tfrmreceita(TerminalContext& ctx, qint64 numero_da_receita_para_abr
                             QStringLiteral("Hora")},
                            "dbgridentregas", pentregas, &m_mentregas);
     lentregas->addWidget(m_entregas);
-    lentregas->addWidget(botao("Cancelar entrega do ítem", "btcancelaentrega", pentregas, [this] { cancelaEntrega(); }));
+    lentregas->addWidget(
+        botao("Cancelar entrega do ítem", "btcancelaentrega", pentregas, [this] { cancelaEntrega(); }));
     entrega->addTab(pentregas, QStringLiteral("Produtos da entrega"));
     auto* pendereco = new QWidget(entrega);
     auto* lendereco = new QGridLayout(pendereco);
@@ -195,7 +218,8 @@ void Tfrmreceita::carrega() {
     m_venda = v.value();
     const closing::VendaRegistrada& c = m_venda;
     auto nome = [&b](const char* tabela, qint64 codigo) {
-        auto n = b.scalar(QStringLiteral("SELECT nome FROM %1 WHERE codigo=?").arg(QString::fromLatin1(tabela)), {codigo});
+        auto n = b.scalar(
+            QStringLiteral("SELECT nome FROM %1 WHERE codigo=?").arg(QString::fromLatin1(tabela)), {codigo});
         return n ? n.value().toString() : QString();
     };
     const QString nomeAtendente = nome("funcion", c.atendente);
@@ -223,12 +247,26 @@ void Tfrmreceita::carrega() {
     std::vector<EstiloLinha> estilos;
     for (const closing::ItemRegistrado& i : c.itens) {
         const qint64 vendedor = i.codigo_vendedor > 0 ? i.codigo_vendedor : c.vendedor;
-        itens.push_back({i.ref, i.descricao, i.un, qtde(i.qtde), valor(i.valor), valor(c.liquidounitario(i)),
-                         valor(c.total_liquido(i)), valor(i.desconto),
-                         valor(closing::vl_desconto_percentual(i.desconto, i.valor)), valor(c.vl_arredondamento(i)),
-                         valor(c.vl_descontos_geral(i)), valor(closing::totalitem(i.qtde, i.valor)), i.serie, i.marca,
-                         valor(i.venda), QString::number(c.atendente), nomeAtendente, QString::number(vendedor),
-                         vendedor == c.vendedor ? nomeVendedor : nome("funcion", vendedor), qtde(i.qtde_devolvida),
+        itens.push_back({i.ref,
+                         i.descricao,
+                         i.un,
+                         qtde(i.qtde),
+                         valor(i.valor),
+                         valor(c.liquidounitario(i)),
+                         valor(c.total_liquido(i)),
+                         valor(i.desconto),
+                         valor(closing::vl_desconto_percentual(i.desconto, i.valor)),
+                         valor(c.vl_arredondamento(i)),
+                         valor(c.vl_descontos_geral(i)),
+                         valor(closing::totalitem(i.qtde, i.valor)),
+                         i.serie,
+                         i.marca,
+                         valor(i.venda),
+                         QString::number(c.atendente),
+                         nomeAtendente,
+                         QString::number(vendedor),
+                         vendedor == c.vendedor ? nomeVendedor : nome("funcion", vendedor),
+                         qtde(i.qtde_devolvida),
                          qtde(closing::saldo_qtde_venda(i.qtde, i.qtde_devolvida))});
         chaves.push_back(i.item);
         EstiloLinha e;
@@ -244,9 +282,11 @@ void Tfrmreceita::carrega() {
     std::vector<QStringList> l;
     if (auto r = servicosreceita(b, m_numero))
         for (const store::Row& s : r.value())
-            l.push_back({s.text(QStringLiteral("codigo")), s.text(QStringLiteral("descricao")), s.text(QStringLiteral("un")),
-                         qtde(s.decimal(QStringLiteral("qtde"))), valor(s.decimal(QStringLiteral("valor"))),
-                         valor(s.decimal(QStringLiteral("vlliquido"))), s.text(QStringLiteral("nome_funcion"))});
+            l.push_back({s.text(QStringLiteral("codigo")), s.text(QStringLiteral("descricao")),
+                         s.text(QStringLiteral("un")), qtde(s.decimal(QStringLiteral("qtde"))),
+                         valor(s.decimal(QStringLiteral("valor"))),
+                         valor(s.decimal(QStringLiteral("vlliquido"))),
+                         s.text(QStringLiteral("nome_funcion"))});
     m_mservicos->carrega(std::move(l), {});
     l.clear();
     for (const closing::PagamentoRegistrado& p : c.pagamentos)
@@ -260,19 +300,23 @@ void Tfrmreceita::carrega() {
     l.clear();
     if (auto r = despesasreceita(b, m_numero))
         for (const store::Row& s : r.value())
-            l.push_back({s.text(QStringLiteral("codigo")), s.text(QStringLiteral("descricao")), s.text(QStringLiteral("un")),
-                         qtde(s.decimal(QStringLiteral("qtde"))), valor(s.decimal(QStringLiteral("valor"))),
+            l.push_back({s.text(QStringLiteral("codigo")), s.text(QStringLiteral("descricao")),
+                         s.text(QStringLiteral("un")), qtde(s.decimal(QStringLiteral("qtde"))),
+                         valor(s.decimal(QStringLiteral("valor"))),
                          valor(s.decimal(QStringLiteral("total")))});
     m_mdespesas->carrega(std::move(l), {});
     l.clear();
     std::vector<qint64> entregas;
-    if (auto r = b.rows(QStringLiteral("SELECT item,ref,descricao,un,qtde,status,data_para_entregar,hora_para_entrega "
-                                       "FROM cupom11 WHERE numero=? ORDER BY item"),
-                        {m_numero}))
+    if (auto r = b.rows(
+            QStringLiteral("SELECT item,ref,descricao,un,qtde,status,data_para_entregar,hora_para_entrega "
+                           "FROM cupom11 WHERE numero=? ORDER BY item"),
+            {m_numero}))
         for (const store::Row& s : r.value()) {
-            l.push_back({s.text(QStringLiteral("ref")), s.text(QStringLiteral("descricao")), s.text(QStringLiteral("un")),
-                         qtde(s.decimal(QStringLiteral("qtde"))), s.text(QStringLiteral("status")),
-                         textoData(s.date(QStringLiteral("data_para_entregar"))), s.text(QStringLiteral("hora_para_entrega"))});
+            l.push_back({s.text(QStringLiteral("ref")), s.text(QStringLiteral("descricao")),
+                         s.text(QStringLiteral("un")), qtde(s.decimal(QStringLiteral("qtde"))),
+                         s.text(QStringLiteral("status")),
+                         textoData(s.date(QStringLiteral("data_para_entregar"))),
+                         s.text(QStringLiteral("hora_para_entrega"))});
             entregas.push_back(s.integer(QStringLiteral("item")));
         }
     m_mentregas->carrega(std::move(l), std::move(entregas));
@@ -301,10 +345,12 @@ void Tfrmreceita::escolheItem() {
 }
 
 void Tfrmreceita::trocaVendedor() {
-    Tfrmbuscafunc busca(m_ctx.banco(), m_venda.vendedor, [this] { m_ctx.dialogs().beep(); }, this);
+    Tfrmbuscafunc busca(
+        m_ctx.banco(), m_venda.vendedor, [this] { m_ctx.dialogs().beep(); }, this);
     busca.exec();
     if (!busca.codigoEscolhido()) return;
-    if (Status s = trocavendedor(m_ctx, m_numero, *busca.codigoEscolhido(), true); !s) m_ctx.dialogs().recusa(s.error());
+    if (Status s = trocavendedor(m_ctx, m_numero, *busca.codigoEscolhido(), true); !s)
+        m_ctx.dialogs().recusa(s.error());
     carrega();
 }
 
@@ -313,7 +359,8 @@ void Tfrmreceita::editaCliente() {
         m_ctx.dialogs().recusa(QStringLiteral("Usuário não autorizado a realizar a a operação !(200)"));
         return;
     }
-    auto existe = m_ctx.banco().scalar(QStringLiteral("SELECT codigo FROM cliente WHERE codigo=?"), {m_venda.codigo});
+    auto existe =
+        m_ctx.banco().scalar(QStringLiteral("SELECT codigo FROM cliente WHERE codigo=?"), {m_venda.codigo});
     if (!existe || !existe.value().isValid()) return;
     cadastracliente(m_ctx, m_venda.codigo, this);
     carrega();
@@ -338,7 +385,8 @@ void Tfrmreceita::cancelaEntrega() {
 
 void Tfrmreceita::salvaEndereco() {
     closing::EnderecoEntrega e{m_endereco->text(), m_bairro->text(), m_cidade->text(), m_obs->text()};
-    if (Status s = closing::gravaenderecoentrega(m_ctx.banco(), m_numero, e); !s) m_ctx.dialogs().recusa(s.error());
+    if (Status s = closing::gravaenderecoentrega(m_ctx.banco(), m_numero, e); !s)
+        m_ctx.dialogs().recusa(s.error());
     carrega();
 }
 

@@ -62,7 +62,8 @@ Tfrmvendas::Tfrmvendas(TerminalContext& ctx, qint64 produto, qint64 cliente, QWi
                          QStringLiteral("UN"), QStringLiteral("Vl.Liq.Unitário"), QStringLiteral("Valor R$"),
                          QStringLiteral("Desconto %"), QStringLiteral("Vendedor"), QStringLiteral("Vl.Cupom"),
                          QStringLiteral("Arredondamentos R$"), QStringLiteral("Marca / Fábrica"),
-                         QStringLiteral("Saldo.Venda"), QStringLiteral("Nome do Cliente"), QStringLiteral("NFCe Nro.")},
+                         QStringLiteral("Saldo.Venda"), QStringLiteral("Nome do Cliente"),
+                         QStringLiteral("NFCe Nro.")},
                         "dbgridvendas", this, &m_modelo);
     m_modelo->alinhaDireita({0, 3, 7, 8, 9, 11, 12, 14, 16});
     m_grade->setMinimumSize(900, 320);

@@ -49,7 +49,8 @@ private:
         for (const QString& id : ids) {
             const qint64 n = gravaVenda(ctx, true, why);
             if (n <= 0) return nullptr;
-            if (!ctx.banco().execute(QStringLiteral("INSERT INTO cupom9 (numero,id1,id2) VALUES (?,?,?)"), {n, id, id}))
+            if (!ctx.banco().execute(QStringLiteral("INSERT INTO cupom9 (numero,id1,id2) VALUES (?,?,?)"),
+                                     {n, id, id}))
                 return nullptr;
             v.numeros << n;
         }
@@ -91,7 +92,8 @@ void TestBrowser::filters_data() {
     QTest::addColumn<QList<int>>("esperadas"); // indexes into the four sales
     for (const char* e : {"sqlite", "pg"}) {
         const QString en = QString::fromLatin1(e);
-        auto row = [&](const char* nome, bool geral, const char* campo, const QString& texto, QList<int> esperadas) {
+        auto row = [&](const char* nome, bool geral, const char* campo, const QString& texto,
+                       QList<int> esperadas) {
             QTest::newRow(qPrintable(en + u' ' + QString::fromUtf8(nome)))
                 << en << geral << QString::fromLatin1(campo) << texto << esperadas;
         };
@@ -182,8 +184,11 @@ void TestBrowser::reversedFromTheScreen() {
     QTest::keyClick(edtnumero, Qt::Key_Return);
     c->dialogs.respostas = {true};
     QTest::keyClick(tela.lista(), Qt::Key_Delete);
-    QVERIFY(b.scalar(QStringLiteral("SELECT estornado FROM cupom WHERE numero=?"), {numero}).value().toBool());
-    QCOMPARE(conta(b, QStringLiteral("SELECT COUNT(*) FROM cr WHERE cupom=? AND anulado IS NOT TRUE"), {numero}), 0);
+    QVERIFY(
+        b.scalar(QStringLiteral("SELECT estornado FROM cupom WHERE numero=?"), {numero}).value().toBool());
+    QCOMPARE(
+        conta(b, QStringLiteral("SELECT COUNT(*) FROM cr WHERE cupom=? AND anulado IS NOT TRUE"), {numero}),
+        0);
     QCOMPARE(tela.selecionada(), numero);
     QCOMPARE(tela.celula(0, QStringLiteral("Situação")), QStringLiteral("Cancelada"));
     QCOMPARE(tela.celula(1, QStringLiteral("Situação")), QStringLiteral("Ativa"));
@@ -222,12 +227,14 @@ void TestBrowser::returnScreenVoucher() {
         QCOMPARE(c->dialogs.mensagens.last(), history::mensagemSemDevolucao() + QStringLiteral(" | * * *"));
     }
 
-    auto linha = b.firstRow(QStringLiteral("SELECT * FROM cupom1 WHERE numero=? ORDER BY item"), {numero}).value();
+    auto linha =
+        b.firstRow(QStringLiteral("SELECT * FROM cupom1 WHERE numero=? ORDER BY item"), {numero}).value();
     QVERIFY(ctx.dblocal().execute(
         QStringLiteral("INSERT INTO venda (codigo,descricao,qtde,valor,liquido,bruto,tipo,devolucao,cupom,"
                        "numero_do_item_para_devolucao) VALUES (?,?,?,?,?,?,?,?,?,?)"),
         {linha.integer(QStringLiteral("codigo")), QStringLiteral("PRODUTO"), 1, QStringLiteral("5.00"),
-         QStringLiteral("5.00"), QStringLiteral("5.00"), 2, true, numero, linha.integer(QStringLiteral("item"))}));
+         QStringLiteral("5.00"), QStringLiteral("5.00"), 2, true, numero,
+         linha.integer(QStringLiteral("item"))}));
     ctx.venda().Venda_Total_Liquido = Decimal();
     ctx.venda().Venda_Total_Devolucao = Decimal(5);
     history::Tfrmdevolucao tela(ctx, {});
@@ -238,7 +245,9 @@ void TestBrowser::returnScreenVoucher() {
     tela.finaliza();
     QVERIFY(tela.executou());
     QCOMPARE(tela.efeito(), Efeito::VendaGravada);
-    QCOMPARE(conta(b, QStringLiteral("SELECT COUNT(*) FROM cp WHERE tipo=3 AND codigo=? AND valor=5"), {Cliente}), 1);
+    QCOMPARE(
+        conta(b, QStringLiteral("SELECT COUNT(*) FROM cp WHERE tipo=3 AND codigo=? AND valor=5"), {Cliente}),
+        1);
     QCOMPARE(conta(ctx.dblocal(), QStringLiteral("SELECT COUNT(*) FROM venda")), 0);
 }
 

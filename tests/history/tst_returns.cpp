@@ -1,9 +1,9 @@
 // A customer's return settled at the terminal: each way of settling it on both engines, the refusals
 // that write nothing, the returned quantity guarded inside the operation, and the voucher's number.
-#include "history/returns.h"
 #include "closing/document_numbers.h"
-#include "store/counters.h"
+#include "history/returns.h"
 #include "reversal_fixture.h"
+#include "store/counters.h"
 
 #include <QTest>
 
@@ -22,10 +22,11 @@ Decimal soma(store::Database& b, const QString& sql, const QVariantList& v = {})
 
 // The sold line of sale `numero` in position `linha` (0-based).
 store::Row linhaVendida(store::Database& b, qint64 numero, int linha) {
-    auto r = b.rows(QStringLiteral("SELECT cupom1.*,produtos.ref,produtos.descricao,produtos.un,produtos.marca FROM "
-                                   "cupom1 INNER JOIN produtos ON produtos.codigo=cupom1.codigo WHERE numero=? "
-                                   "ORDER BY item"),
-                    {numero});
+    auto r = b.rows(
+        QStringLiteral("SELECT cupom1.*,produtos.ref,produtos.descricao,produtos.un,produtos.marca FROM "
+                       "cupom1 INNER JOIN produtos ON produtos.codigo=cupom1.codigo WHERE numero=? "
+                       "ORDER BY item"),
+        {numero});
     return r.value().value(linha);
 }
 
@@ -34,14 +35,30 @@ Status poeDevolucao(TerminalContext& ctx, qint64 numero, const store::Row& l, De
     const Decimal valor = l.decimal(QStringLiteral("valor"));
     const Decimal liquido = (valor * qtde).rounded(2, RoundingMode::HalfEven);
     return ctx.dblocal().execute(
-        QStringLiteral("INSERT INTO venda (codigo,ref,descricao,un,marca,qtde,valor,descontop,liquidou,liquido,bruto,"
-                       "custo,tipo,devolucao,destino,cupom,numero_do_item_para_devolucao,codigo_vendedor,"
-                       "codigo_atendente,devolucao_fornecedor) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
-        {l.integer(QStringLiteral("codigo")), l.text(QStringLiteral("ref")), l.text(QStringLiteral("descricao")),
-         l.text(QStringLiteral("un")), l.text(QStringLiteral("marca")), QVariant::fromValue(qtde),
-         QVariant::fromValue(valor), QVariant::fromValue(Decimal()), QVariant::fromValue(valor),
-         QVariant::fromValue(liquido), QVariant::fromValue(liquido), QVariant::fromValue(Decimal(2)), 2, true, 0, numero,
-         l.integer(QStringLiteral("item")), Vendedor, 1, false});
+        QStringLiteral(
+            "INSERT INTO venda (codigo,ref,descricao,un,marca,qtde,valor,descontop,liquidou,liquido,bruto,"
+            "custo,tipo,devolucao,destino,cupom,numero_do_item_para_devolucao,codigo_vendedor,"
+            "codigo_atendente,devolucao_fornecedor) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
+        {l.integer(QStringLiteral("codigo")),
+         l.text(QStringLiteral("ref")),
+         l.text(QStringLiteral("descricao")),
+         l.text(QStringLiteral("un")),
+         l.text(QStringLiteral("marca")),
+         QVariant::fromValue(qtde),
+         QVariant::fromValue(valor),
+         QVariant::fromValue(Decimal()),
+         QVariant::fromValue(valor),
+         QVariant::fromValue(liquido),
+         QVariant::fromValue(liquido),
+         QVariant::fromValue(Decimal(2)),
+         2,
+         true,
+         0,
+         numero,
+         l.integer(QStringLiteral("item")),
+         Vendedor,
+         1,
+         false});
 }
 
 } // namespace
@@ -81,7 +98,8 @@ void TestReturns::settled_data() {
         for (auto [como, nome] : {std::pair{ComoProceder::ValeCompras, "voucher"},
                                   std::pair{ComoProceder::DevolverValor, "refund"},
                                   std::pair{ComoProceder::CreditoConvenio, "account credit"}})
-            QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(QString::fromLatin1(e), QString::fromLatin1(nome))))
+            QTest::newRow(
+                qPrintable(QStringLiteral("%1 %2").arg(QString::fromLatin1(e), QString::fromLatin1(nome))))
                 << QString::fromLatin1(e) << int(como);
 }
 
@@ -117,8 +135,9 @@ void TestReturns::settled() {
     QCOMPARE(estoque(b), antes + Decimal(2));
     QCOMPARE(history::saldodevolvivel(b, numero, tres.integer(QStringLiteral("item"))).value(), Decimal(2));
     QCOMPARE(history::saldodevolvivel(b, numero, dois.integer(QStringLiteral("item"))).value(), Decimal(1));
-    QCOMPARE(conta(b, QStringLiteral("SELECT COUNT(*) FROM devolve WHERE movimento=? AND nrvenda=? AND "
-                                     "numero_do_item_da_venda IN (?,?)"),
+    QCOMPARE(conta(b,
+                   QStringLiteral("SELECT COUNT(*) FROM devolve WHERE movimento=? AND nrvenda=? AND "
+                                  "numero_do_item_da_venda IN (?,?)"),
                    {m, numero, tres.integer(QStringLiteral("item")), dois.integer(QStringLiteral("item"))}),
              2);
     QCOMPARE(conta(ctx.dblocal(), QStringLiteral("SELECT COUNT(*) FROM venda")), 0);
@@ -127,7 +146,9 @@ void TestReturns::settled() {
     case ComoProceder::ValeCompras: {
         QCOMPARE(r->documento.size(), 13);
         QVERIFY(r->documento.startsWith(QStringLiteral("534")));
-        QCOMPARE(conta(b, QStringLiteral("SELECT COUNT(*) FROM cp WHERE tipo=3 AND id=61 AND documento=? AND movimento=?"),
+        QCOMPARE(conta(b,
+                       QStringLiteral(
+                           "SELECT COUNT(*) FROM cp WHERE tipo=3 AND id=61 AND documento=? AND movimento=?"),
                        {r->documento, m}),
                  1);
         QCOMPARE(soma(b, QStringLiteral("SELECT valor FROM cp WHERE documento=?"), {r->documento}), valor);
@@ -145,10 +166,13 @@ void TestReturns::settled() {
                  valor);
         break;
     case ComoProceder::CreditoConvenio:
-        QCOMPARE(conta(b, QStringLiteral("SELECT COUNT(*) FROM ficha WHERE movimento=? AND tipo_lancamento=2 AND codigo=?"),
+        QCOMPARE(conta(b,
+                       QStringLiteral(
+                           "SELECT COUNT(*) FROM ficha WHERE movimento=? AND tipo_lancamento=2 AND codigo=?"),
                        {m, Cliente}),
                  2);
-        QCOMPARE(soma(b, QStringLiteral("SELECT SUM(credito_liquido) FROM ficha WHERE movimento=?"), {m}), valor);
+        QCOMPARE(soma(b, QStringLiteral("SELECT SUM(credito_liquido) FROM ficha WHERE movimento=?"), {m}),
+                 valor);
         break;
     case ComoProceder::DevolucaoFornecedor:
         break;
@@ -158,10 +182,14 @@ void TestReturns::settled() {
 void TestReturns::refusedWritesNothing_data() {
     QTest::addColumn<QString>("caso");
     QTest::addColumn<QString>("mensagem");
-    QTest::newRow("more than the line still has") << QStringLiteral("maior") << history::mensagemDevolucaoMaior();
-    QTest::newRow("the same line twice, together too many") << QStringLiteral("duas") << history::mensagemDevolucaoMaior();
-    QTest::newRow("a line returned whole before") << QStringLiteral("devolvido") << history::mensagemProdutoDevolvido();
-    QTest::newRow("account credit to nobody") << QStringLiteral("semcliente") << history::mensagemFaltaCliente();
+    QTest::newRow("more than the line still has")
+        << QStringLiteral("maior") << history::mensagemDevolucaoMaior();
+    QTest::newRow("the same line twice, together too many")
+        << QStringLiteral("duas") << history::mensagemDevolucaoMaior();
+    QTest::newRow("a line returned whole before")
+        << QStringLiteral("devolvido") << history::mensagemProdutoDevolvido();
+    QTest::newRow("account credit to nobody")
+        << QStringLiteral("semcliente") << history::mensagemFaltaCliente();
     QTest::newRow("goods sold in it too") << QStringLiteral("venda") << history::mensagemSemDevolucao();
     QTest::newRow("nothing to return") << QStringLiteral("vazia") << history::mensagemSemDevolucao();
 }
@@ -197,9 +225,10 @@ void TestReturns::refusedWritesNothing() {
     }
     if (caso == u"venda") {
         QVERIFY(poeDevolucao(ctx, numero, tres, 1));
-        QVERIFY(ctx.dblocal().execute(QStringLiteral("INSERT INTO venda (codigo,qtde,valor,liquido,tipo,devolucao) "
-                                                     "VALUES (1,1,5,5,0,?)"),
-                                      {false}));
+        QVERIFY(ctx.dblocal().execute(
+            QStringLiteral("INSERT INTO venda (codigo,qtde,valor,liquido,tipo,devolucao) "
+                           "VALUES (1,1,5,5,0,?)"),
+            {false}));
     }
     const Decimal antes = estoque(b);
     const qint64 devolve = conta(b, QStringLiteral("SELECT COUNT(*) FROM devolve"));
@@ -230,8 +259,9 @@ void TestReturns::voucherNumberTakenMeanwhile() {
 
     // A voucher of the next number exists already (an older store): it is skipped.
     const qint64 proximo = conta(b, QStringLiteral("SELECT CUPOM_Numero_sequencial FROM sistema")) + 1;
-    QVERIFY(b.execute(QStringLiteral("INSERT INTO cp (codigo,documento,valor,tipo,baixado) VALUES (?,?,?,?,?)"),
-                      {Cliente, history::documentoValeDevolucao(proximo), 1, 3, false}));
+    QVERIFY(
+        b.execute(QStringLiteral("INSERT INTO cp (codigo,documento,valor,tipo,baixado) VALUES (?,?,?,?,?)"),
+                  {Cliente, history::documentoValeDevolucao(proximo), 1, 3, false}));
     QVERIFY(poeDevolucao(ctx, numero, tres, 1));
     history::PedidoDevolucao p;
     p.cliente = Cliente;
@@ -271,20 +301,25 @@ void TestReturns::spendingOneVoucher() {
     store::Database& b = ctx.banco();
     const QString doc = history::documentoValeDevolucao(987654);
     for (int i = 0; i < 2; ++i)
-        QVERIFY(b.execute(QStringLiteral("INSERT INTO cp (codigo,documento,valor,tipo,baixado) VALUES (?,?,?,?,?)"),
-                          {Cliente, doc, 500, 3, false}));
+        QVERIFY(b.execute(
+            QStringLiteral("INSERT INTO cp (codigo,documento,valor,tipo,baixado) VALUES (?,?,?,?,?)"),
+            {Cliente, doc, 500, 3, false}));
     QVERIFY(poeVenda(ctx, {1}, 1));
     auto& l = ctx.dblocal();
     const auto total = l.scalar(QStringLiteral("SELECT SUM(valor) FROM venda1")).value();
     QVERIFY(l.execute(QStringLiteral("DELETE FROM venda1")));
-    QVERIFY(l.execute(QStringLiteral("INSERT INTO venda1 (venc,valor,pgto,forma,evento,numero,saldo,vlnominal,"
-                                     "imprimeadicional,imprimecarne) VALUES (?,?,?,?,?,?,?,?,?,?)"),
-                      {ctx.clock().today(), total, true, QStringLiteral("VALE COMPRAS"), 5, doc, total, total, false,
-                       false}));
+    QVERIFY(
+        l.execute(QStringLiteral("INSERT INTO venda1 (venc,valor,pgto,forma,evento,numero,saldo,vlnominal,"
+                                 "imprimeadicional,imprimecarne) VALUES (?,?,?,?,?,?,?,?,?,?)"),
+                  {ctx.clock().today(), total, true, QStringLiteral("VALE COMPRAS"), 5, doc, total, total,
+                   false, false}));
     auto v = closing::fechacupom(ctx, dadosDaVenda(ctx));
     QVERIFY2(v.ok(), qPrintable(v.error()));
-    QCOMPARE(conta(b, QStringLiteral("SELECT COUNT(*) FROM cp WHERE documento=? AND baixado=?"), {doc, true}), 1);
-    QCOMPARE(conta(b, QStringLiteral("SELECT COUNT(*) FROM cp WHERE documento=? AND baixado IS NOT TRUE"), {doc}), 1);
+    QCOMPARE(conta(b, QStringLiteral("SELECT COUNT(*) FROM cp WHERE documento=? AND baixado=?"), {doc, true}),
+             1);
+    QCOMPARE(
+        conta(b, QStringLiteral("SELECT COUNT(*) FROM cp WHERE documento=? AND baixado IS NOT TRUE"), {doc}),
+        1);
 }
 
 void TestReturns::lastUnitTwoTerminals_data() {
@@ -330,10 +365,12 @@ void TestReturns::lastUnitTwoTerminals() {
     QVERIFY2(r.error().contains(history::mensagemDevolucaoMaior()), qPrintable(r.error()));
     QCOMPARE(estoque(banco), antes + Decimal(1));
     QCOMPARE(history::saldodevolvivel(banco, numero, item).value(), Decimal());
-    QCOMPARE(conta(banco, QStringLiteral("SELECT COUNT(*) FROM pdv1 WHERE status=98 AND cupom=0 AND saida>0 AND "
-                                         "movimento IN (SELECT movimento FROM devolve WHERE numero_do_item_da_venda=?)"),
-                   {item}),
-             1);
+    QCOMPARE(
+        conta(banco,
+              QStringLiteral("SELECT COUNT(*) FROM pdv1 WHERE status=98 AND cupom=0 AND saida>0 AND "
+                             "movimento IN (SELECT movimento FROM devolve WHERE numero_do_item_da_venda=?)"),
+              {item}),
+        1);
     QCOMPARE(conta(b->ctx->dblocal(), QStringLiteral("SELECT COUNT(*) FROM venda")), 1);
     QVERIFY(b->ctx->dblocal().execute(QStringLiteral("DELETE FROM venda")));
 }
