@@ -8,6 +8,10 @@
 #include "closing/tfrmdadosvenda.h"
 #include "closing/tfrmfimg.h"
 #include "customers/register.h"
+#include "history/tfrmbuscareceita.h"
+#include "history/tfrmdevolucao.h"
+#include "history/tfrmreceita.h"
+#include "history/tfrmvendas.h"
 #include "printing/text_printing.h"
 #include "printing/tfrmfimvenda.h"
 #include "products/losses.h"
@@ -93,6 +97,26 @@ Efeito ModulosDoTerminal::abre(Modulo modulo, TerminalContext& ctx) {
         janela.exec();
         return janela.lancamento() ? Efeito::Feito : Efeito::Nenhum;
     }
+    case Modulo::VendasGravadas:
+        return history::abrebuscareceita(ctx, 0, m_janela);
+    case Modulo::DevolucaoVenda: {
+        // Goods going back to a supplier are closed as a sale with its returns total.
+        history::Tfrmdevolucao devolucao(
+            ctx,
+            [this, &ctx] {
+                const SaleState& v = ctx.venda();
+                terminal::PassagemFechamento p;
+                p.valor_operacao = v.Venda_Total_Bruto + v.Venda_valor_frete;
+                p.valor_desconto = v.Venda_Total_Desconto;
+                p.edtdevolucoes = v.Venda_Total_Devolucao;
+                p.mostraChave = true;
+                p.numero_compra_devolvida = v.numero_compra_devolvida;
+                return maisForte(fechamento(ctx, p), Efeito::VendaAlterada);
+            },
+            m_janela);
+        devolucao.exec();
+        return devolucao.efeito();
+    }
     case Modulo::DadosVenda:
         return closing::dadosvenda(ctx, m_janela) ? Efeito::VendaAlterada : Efeito::Nenhum;
     case Modulo::Contingencias:
@@ -123,7 +147,8 @@ Efeito ModulosDoTerminal::fechamento(TerminalContext& ctx, const terminal::Passa
         fim.total = g.total;
         fim.pagamentos = pagamentos;
         fim.troco = troco;
-        printing::fimdevenda(c, fim, m_janela);
+        printing::fimdevenda(c, fim, m_janela,
+                             [&c](qint64 numero, QWidget* janela) { history::abrereceita(c, numero, janela); });
     };
     // The receipt of a title paid: asked again after each copy, until the cashier says no.
     saida.comprovante = [](TerminalContext& c, const QStringList& linhas) {
@@ -136,6 +161,18 @@ Efeito ModulosDoTerminal::fechamento(TerminalContext& ctx, const terminal::Passa
         }
     };
     return closing::abrefechamento(ctx, passagem, m_janela, std::move(saida));
+}
+
+std::optional<VendidoEscolhido> ModulosDoTerminal::escolheVendido(TerminalContext& ctx, qint64 produto) {
+    if (produto <= 0) {
+        ctx.dialogs().recusa(QStringLiteral("Informe o produto a ser devolvido !"));
+        return std::nullopt;
+    }
+    const SaleState& v = ctx.venda();
+    const qint64 cliente = v.Venda_Codigo_Cliente.toLongLong();
+    const auto e = history::escolhevendido(ctx, produto, cliente, m_janela);
+    if (!e) return std::nullopt;
+    return VendidoEscolhido{e->numero, e->item, e->codigo, e->saldo(), e->liquido_unitario()};
 }
 
 void ModulosDoTerminal::carregaDestinatario(TerminalContext& ctx, qint64 codigo) {

@@ -23,6 +23,7 @@ public:
 
     Efeito abre(Modulo modulo, TerminalContext& ctx) override;
     Efeito fechamento(TerminalContext& ctx, const terminal::PassagemFechamento& passagem) override;
+    std::optional<VendidoEscolhido> escolheVendido(TerminalContext& ctx, qint64 produto) override;
     void carregaDestinatario(TerminalContext& ctx, qint64 codigo) override;
 
     std::optional<qint64> escolheProduto(TerminalContext& ctx, const terminal::FiltroProdutos& filtro) override;

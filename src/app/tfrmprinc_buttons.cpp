@@ -160,7 +160,18 @@ void Tfrmprinc::btpre() {
 void Tfrmprinc::bttroca() {
     if (!m_entrou || m_ocupado) return;
     if (!autorizado(212, NaoAutorizadoEfetuar)) return;
-    abreModulo(Modulo::DevolucaoCliente);
+    std::optional<VendidoEscolhido> escolhido;
+    {
+        QScopedValueRollback ocupado(m_ocupado, true);
+        leCampos();
+        escolhido = m_modulos.escolheVendido(m_ctx, m_ctx.venda().Venda_Produto_Codigo);
+    }
+    if (!escolhido) {
+        atualizaTudo();
+        return;
+    }
+    const VendidoEscolhido e = *escolhido;
+    executa([this, e] { return m_entrada->devolucao(e.venda, e.item, e.codigo, e.saldo, e.liquido); });
 }
 
 void Tfrmprinc::btn_devolver_para_fornecedor() {

@@ -85,6 +85,11 @@ void ModulosIndisponiveis::historicoProduto(TerminalContext& ctx, qint64, bool) 
     indisponivel(ctx, naoDisponivel(QStringLiteral("histórico de produtos")));
 }
 
+std::optional<VendidoEscolhido> ModulosIndisponiveis::escolheVendido(TerminalContext& ctx, qint64) {
+    indisponivel(ctx, mensagem(Modulo::DevolucaoCliente));
+    return std::nullopt;
+}
+
 std::optional<qint64> ModulosIndisponiveis::escolheProduto(TerminalContext& ctx,
                                                            const terminal::FiltroProdutos&) {
     indisponivel(ctx, naoDisponivel(QStringLiteral("pesquisa de produtos")));

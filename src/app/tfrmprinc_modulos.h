@@ -50,6 +50,15 @@ struct DadosCliente {
     std::optional<Decimal> vencimentos; // open dues; nothing when they cannot be worked out here
 };
 
+// The sold line a customer brings back, as the sold-products picker chose it.
+struct VendidoEscolhido {
+    qint64 venda = 0; // the recorded sale
+    qint64 item = 0;  // the line's item key
+    qint64 codigo = 0;
+    Decimal saldo;   // what it still has to give back
+    Decimal liquido; // the unit price paid
+};
+
 // Everything the terminal window opens that belongs to another subsystem. The window owns none of
 // them: main() (or a test) passes one object that later work extends screen by screen.
 class ModulosTerminal : public terminal::ProductSearch,
@@ -63,6 +72,8 @@ public:
     virtual Efeito fechamento(TerminalContext& ctx, const terminal::PassagemFechamento& passagem) = 0;
     // The product history, or its sales to the selected customer.
     virtual void historicoProduto(TerminalContext& ctx, qint64 produto, bool doCliente) = 0;
+    // "Troca / Devolução": the sold line of `produto` a customer brings back; nothing when none was chosen.
+    virtual std::optional<VendidoEscolhido> escolheVendido(TerminalContext& ctx, qint64 produto) = 0;
 
     // The customer a typed reference names (code, card, CPF/CNPJ, …): a failure says why it cannot be
     // looked up; nothing when no customer matches.
@@ -89,6 +100,7 @@ public:
     Efeito abre(Modulo modulo, TerminalContext& ctx) override;
     Efeito fechamento(TerminalContext& ctx, const terminal::PassagemFechamento& passagem) override;
     void historicoProduto(TerminalContext& ctx, qint64 produto, bool doCliente) override;
+    std::optional<VendidoEscolhido> escolheVendido(TerminalContext& ctx, qint64 produto) override;
 
     std::optional<qint64> escolheProduto(TerminalContext& ctx,
                                          const terminal::FiltroProdutos& filtro) override;

@@ -172,8 +172,10 @@ Status parcela(Roteiro& r, const Parcela& p) {
     case 5:
         s = movimento(r, status, 5, p.saldo, p.forma, seis);
         if (s)
-            s = r.executa(QStringLiteral(
-                              "UPDATE cp SET baixado=? WHERE documento=? AND tipo=3 AND baixado IS NOT TRUE"),
+            // One voucher is spent: should an older store hold two open vouchers of one number, the
+            // other stays open instead of vanishing with this one.
+            s = r.executa(QStringLiteral("UPDATE cp SET baixado=? WHERE nro=(SELECT MIN(nro) FROM cp WHERE "
+                                         "documento=? AND tipo=3 AND baixado IS NOT TRUE)"),
                           {true, p.numero});
         break;
     case 7:

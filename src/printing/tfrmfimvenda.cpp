@@ -14,13 +14,13 @@
 
 namespace quelvo::printing {
 
-void fimdevenda(TerminalContext& ctx, const FimDeVenda& dados, QWidget* parent) {
-    Tfrmfimvenda tela(ctx, dados, parent);
+void fimdevenda(TerminalContext& ctx, const FimDeVenda& dados, QWidget* parent, VerReceita verreceita) {
+    Tfrmfimvenda tela(ctx, dados, parent, std::move(verreceita));
     tela.exec();
 }
 
-Tfrmfimvenda::Tfrmfimvenda(TerminalContext& ctx, const FimDeVenda& dados, QWidget* parent)
-    : QDialog(parent), m_ctx(ctx), m_sessao(ctx, dados) {
+Tfrmfimvenda::Tfrmfimvenda(TerminalContext& ctx, const FimDeVenda& dados, QWidget* parent, VerReceita verreceita)
+    : QDialog(parent), m_ctx(ctx), m_sessao(ctx, dados), m_verreceita(std::move(verreceita)) {
     setObjectName(QStringLiteral("frmfimvenda"));
     setWindowTitle(QStringLiteral("Venda finalizada"));
     molduraSemIcones(this);

@@ -15,15 +15,18 @@ class QPushButton;
 
 namespace quelvo::printing {
 
+// What key Z opens: the viewer of the recorded sale, owned by the history screens.
+using VerReceita = std::function<void(qint64 numero, QWidget* parent)>;
+
 // Tfrmfimvenda over `parent` for the sale in `dados`, modal; returns when the operator (or a document,
 // by the settings) closed it.
-void fimdevenda(TerminalContext& ctx, const FimDeVenda& dados, QWidget* parent);
+void fimdevenda(TerminalContext& ctx, const FimDeVenda& dados, QWidget* parent, VerReceita verreceita = {});
 
 class Tfrmfimvenda : public QDialog {
     Q_OBJECT
 
 public:
-    Tfrmfimvenda(TerminalContext& ctx, const FimDeVenda& dados, QWidget* parent = nullptr);
+    Tfrmfimvenda(TerminalContext& ctx, const FimDeVenda& dados, QWidget* parent = nullptr, VerReceita verreceita = {});
 
     SessaoFimVenda& sessao() { return m_sessao; }
     // The button of a key ("E"), or of the keyless buttons ("canhotoletramaior", "resetar", "fim").
@@ -54,6 +57,7 @@ private:
 
     TerminalContext& m_ctx;
     SessaoFimVenda m_sessao;
+    VerReceita m_verreceita;
     bool m_ativada = false;
     bool m_ocupado = false;
 

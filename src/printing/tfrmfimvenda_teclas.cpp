@@ -103,6 +103,10 @@ Desfecho Tfrmfimvenda::emailVenda() {
 }
 
 Desfecho Tfrmfimvenda::verReceita() {
+    if (m_verreceita) {
+        m_verreceita(m_sessao.numero_cupom(), this);
+        return {};
+    }
     m_ctx.dialogs().beep();
     m_ctx.dialogs().avisa(QStringLiteral("Consulta de receitas ainda não disponível neste terminal !"), Aviso,
                           QStringLiteral("* * *"));

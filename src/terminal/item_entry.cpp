@@ -629,9 +629,54 @@ void ItemEntry::recalculaLinha() {
     m_row.edtdescontop = comoValor(m_row.edtdescontop);
     v.Venda_Produto_Vl_Desconto = comoValor(m_row.edtvalor * m_row.edtdescontop / Decimal(100));
     v.Venda_Produto_Vl_Liquido = comoQtde(m_row.edtvalor - v.Venda_Produto_Vl_Desconto);
+    // A customer return gives back no more than the sold line still has.
+    if (const auto limite = devolvivel(); limite && m_row.edtqtde > *limite) {
+        m_ctx.dialogs().avisa(QStringLiteral("Devolução com quantidade maior que existente na Venda!"), Aviso,
+                              QStringLiteral("* * *"));
+        m_row.edtqtde = comoQtde(*limite);
+    }
     m_row.edtsubtotal = v.Venda_Definiu_Subtotal && v.Venda_Subtotal_definido > Decimal()
                             ? v.Venda_Subtotal_definido
                             : comoQtde(v.Venda_Produto_Vl_Liquido * m_row.edtqtde);
+}
+
+std::optional<Decimal> ItemEntry::devolvivel() {
+    const auto& v = venda();
+    if (!v.Venda_Produto_Devolucao || v.devolucao_fornecedor || v.Venda_Numero_venda <= 0 || v.Venda_Produto_Item <= 0)
+        return std::nullopt;
+    auto vendido = m_ctx.banco().firstRow(
+        QStringLiteral("SELECT qtde,(SELECT SUM(qtde_devolvida) FROM cupom14 WHERE item=?) devolvida FROM cupom1 "
+                       "WHERE numero=? AND item=?"),
+        {v.Venda_Produto_Item, v.Venda_Numero_venda, v.Venda_Produto_Item});
+    if (!vendido || vendido.value().isEmpty()) return std::nullopt;
+    Decimal saldo = vendido.value().decimal(QStringLiteral("qtde")) - vendido.value().decimal(QStringLiteral("devolvida"));
+    auto nestaVenda = m_ctx.dblocal().scalar(
+        QStringLiteral("SELECT SUM(qtde) FROM venda WHERE devolucao=? AND cupom=? AND numero_do_item_para_devolucao=? "
+                       "AND rowid<>?"),
+        {true, v.Venda_Numero_venda, v.Venda_Produto_Item, m_registroEditado.value_or(-1)});
+    if (nestaVenda) saldo = saldo - Decimal::fromVariant(nestaVenda.value());
+    return saldo > Decimal() ? saldo : Decimal();
+}
+
+Desfecho ItemEntry::devolucao(qint64 vendaOrigem, qint64 item, qint64 codigo, Decimal saldo, Decimal liquido) {
+    auto p = produtoPorCodigo(codigo);
+    if (!p) {
+        falha(p.error());
+        return novoprod();
+    }
+    if (!p.value()) return naoEncontrado();
+    preenche(*p.value(), false, false);
+    auto& v = venda();
+    v.Venda_Produto_Devolucao = true;
+    v.devolucao_fornecedor = false;
+    v.Venda_Numero_venda = vendaOrigem;
+    v.Venda_Produto_Item = item;
+    v.Venda_Produto_Destino_Dev = 0;
+    m_row.edtqtde = comoQtde(saldo);
+    m_row.edtvalor = comoQtde(liquido);
+    m_row.edtdescontop = Decimal();
+    recalculaLinha();
+    return foco(Foco::Qtde);
 }
 
 Desfecho ItemEntry::saiDescricao() {

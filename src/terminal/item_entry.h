@@ -64,6 +64,9 @@ public:
     // Leaving an entry field: quantity (1 when 0) and price normalised, unit discount, net unit price
     // and the line total in edtsubtotal worked out again.
     void recalculaLinha();
+    // What a customer return may still give back of its sold line: the line's returnable balance less
+    // what other lines of this sale already return of it. Nothing for any other entry.
+    std::optional<Decimal> devolvivel();
     // Leaving the description field: an edited description needs right 223, else it is restored.
     Desfecho saiDescricao();
     // "Alterar a descrição do item".
@@ -73,6 +76,9 @@ public:
 
     // Adds the entry row to the sale as a line, or updates the grid line being edited.
     Desfecho gravaItem();
+    // A sold line a customer brings back (the sold-products picker's choice) into the entry row: its
+    // product, the quantity still returnable and the unit price paid, as a return line.
+    Desfecho devolucao(qint64 venda, qint64 item, qint64 codigo, Decimal saldo, Decimal liquido);
     // Clears the entry row for a new item.
     Desfecho novoprod();
     // Loads grid line `registro` for editing (Enter in the grid in field-by-field mode).

@@ -44,6 +44,7 @@ class TestTerminalSale : public QObject {
 private slots:
     void totalsReadThroughDisplayFormats();
     void pureReturn();
+    void returnLimitedToWhatTheSaleStillHas();
     void payableTitleVoucherOnce();
     void deleteLine_data() { engines(); }
     void deleteLine();
@@ -111,6 +112,44 @@ void TestTerminalSale::pureReturn() {
     const auto d = f->entry().btvista();
     QCOMPARE(d.tela, Tela::Devolucao);
     QVERIFY(f->dialogs.mensagens.isEmpty());
+}
+
+void TestTerminalSale::returnLimitedToWhatTheSaleStillHas() {
+    auto f = fixture();
+    QVERIFY(f);
+    f->concede(238);
+    f->concede(236); // the price paid is below the list price
+    f->produto(70, QStringLiteral("R1"), QStringLiteral("7891000100707"), QStringLiteral("RADIO"), "45.90");
+    f->modo(OperacaoCampoACampo);
+    // Sold 3, one came back before.
+    const qint64 item = 123400001;
+    QVERIFY(f->banco().execute(QStringLiteral("INSERT INTO cupom1 (numero,item,codigo,qtde,valor) VALUES (?,?,?,?,?)"),
+                               {1234, item, 70, 3, 45.9}));
+    QVERIFY(f->banco().execute(QStringLiteral("INSERT INTO cupom14 (numero,item,qtde_devolvida) VALUES (?,?,?)"),
+                               {1234, item, 1}));
+
+    // The picked line comes in with what it still has, at the price paid.
+    const auto d = f->entry().devolucao(1234, item, 70, dec("2"), dec("40.00"));
+    QCOMPARE(d.foco, Foco::Qtde);
+    QCOMPARE(f->row().edtqtde, dec("2"));
+    QCOMPARE(f->row().edtvalor, dec("40.00"));
+    QVERIFY(f->venda().Venda_Produto_Devolucao);
+
+    // More than that is brought back to it.
+    f->row().edtqtde = dec("5");
+    f->entry().recalculaLinha();
+    QCOMPARE(f->row().edtqtde, dec("2"));
+    QCOMPARE(f->dialogs.mensagens.last(),
+             QStringLiteral("Devolução com quantidade maior que existente na Venda! | * * *"));
+
+    // One now, then the same line again: one is left.
+    f->row().edtqtde = dec("1");
+    f->entry().recalculaLinha();
+    f->entry().enterNoCampo(Foco::Descontop);
+    QVERIFY2(f->linhas().size() == 1, qPrintable(f->dialogs.mensagens.join(u'/')));
+    QCOMPARE(f->linhas()[0].integer(QStringLiteral("numero_do_item_para_devolucao")), item);
+    f->entry().devolucao(1234, item, 70, dec("2"), dec("40.00"));
+    QCOMPARE(f->row().edtqtde, dec("1"));
 }
 
 void TestTerminalSale::payableTitleVoucherOnce() {
