@@ -58,7 +58,12 @@ ModulosDoTerminal::ModulosDoTerminal(QWidget* janela) : m_janela(janela) {
                                    turnos.exec();
                                    return Efeito::Nenhum;
                                }
-                               cash::Tfrmresumo resumo(ctx, {}, m_janela);
+                               cash::Tfrmresumo::Acoes acoes;
+                               // F3 opens the recorded-sale browser on the movement's sale.
+                               acoes.verVenda = [this, &ctx](qint64 venda) {
+                                   history::abrebuscareceita(ctx, venda, m_janela);
+                               };
+                               cash::Tfrmresumo resumo(ctx, acoes, m_janela);
                                resumo.exec();
                                return resumo.encerrou() ? Efeito::TurnoEncerrado : Efeito::Nenhum;
                            });
