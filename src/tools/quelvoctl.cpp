@@ -6,6 +6,7 @@
 #include "tools/cities_loader.h"
 #include "tools/demo_data.h"
 #include "tools/fileservice.h"
+#include "tools/schema_files.h"
 #include "tools/workdir.h"
 
 #include <QCoreApplication>
@@ -53,6 +54,17 @@ int report(const Status& s) {
 
 Result<std::unique_ptr<store::Tdm>> openDir(const QString& dir) { return store::Tdm::open(dir); }
 
+// The NFC-e is checked against the official schemas in the working folder's "Schemas".
+Status instalaEsquemas(const QString& dir) {
+    auto n = tools::instalaEsquemas(QDir(dir).filePath(QStringLiteral("Schemas")));
+    if (!n)
+        return fail(n.error());
+    if (n.value() > 0)
+        out() << "Esquemas da NFC-e gravados em " << QDir(dir).absoluteFilePath(QStringLiteral("Schemas"))
+              << Qt::endl;
+    return {};
+}
+
 int cmdInit(const QStringList& args, const QString& dir) {
     store::PathConnection c;
     const QString server = option(args, QStringLiteral("--server"));
@@ -84,6 +96,8 @@ int cmdInit(const QStringList& args, const QString& dir) {
     auto tdm = openDir(dir);
     if (!tdm)
         return report(fail(tdm.error()));
+    if (auto s = instalaEsquemas(dir); !s)
+        return report(s);
     out() << "Pasta de trabalho pronta: " << QDir(dir).absolutePath() << Qt::endl;
     return 0;
 }
@@ -97,6 +111,8 @@ int cmdDemo(const QString& dir) {
     auto tdm = openDir(dir);
     if (!tdm)
         return report(fail(tdm.error()));
+    if (auto s = instalaEsquemas(dir); !s)
+        return report(s);
     auto& banco = tdm.value()->banco();
     // The demo terminal gives change in cash and takes exchanged goods as a store voucher.
     if (auto s = tdm.value()->dblocal().execute(QStringLiteral("UPDATE path SET ZV_formatroco=?, ZV_formatroca=?"),
