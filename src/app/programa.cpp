@@ -1,6 +1,7 @@
 // The terminal program put together on one working folder.
 #include "app/programa.h"
 
+#include "fiscal/simulator_link.h"
 #include "fiscal/tqrdanfce.h"
 #include "store/tdm.h"
 
@@ -12,6 +13,20 @@ Result<std::unique_ptr<Programa>> Programa::abre(const QString& pasta, const Clo
                                                  TerminalIdentity identidade, Opcoes opcoes) {
     auto tdm = store::Tdm::open(pasta, opcoes.conexao);
     if (!tdm) return fail(tdm.error());
+
+    // A working folder linked to the tax authority simulator (the demo) sends its homologation notes
+    // there and trusts only the simulator's own authority.
+    if (opcoes.fiscal.enderecoBase.isEmpty()) {
+        auto ligacao = fiscal::leligacaosimulador(pasta);
+        if (!ligacao) {
+            opcoes.fiscal.simulador = true;
+            opcoes.fiscal.erroLigacao = ligacao.error();
+        } else if (ligacao.value()) {
+            opcoes.fiscal.enderecoBase = ligacao.value()->endereco;
+            opcoes.fiscal.autoridades = ligacao.value()->autoridades;
+            opcoes.fiscal.simulador = true;
+        }
+    }
 
     std::unique_ptr<Programa> p(new Programa);
     p->m_ctx = std::make_unique<TerminalContext>(std::move(tdm.value()), relogio, dialogs, std::move(identidade));

@@ -1,5 +1,8 @@
 // quelvoctl: prepares working folders and stores, sets operator passwords, shows counters.
 #include "common/password.h"
+#include "fiscal/simulador/demo_fiscal.h"
+#include "fiscal/simulador/sefaz_simulator.h"
+#include "fiscal/simulator_link.h"
 #include "store/counters.h"
 #include "store/schema.h"
 #include "store/tdm.h"
@@ -11,6 +14,7 @@
 
 #include <QCoreApplication>
 #include <QDate>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QTextStream>
@@ -36,7 +40,8 @@ int usage() {
              "  quelvoctl contadores DIR            mostra os contadores da loja\n"
              "  quelvoctl catalogo DIR N [--seed S] acrescenta N produtos gerados (para medições)\n"
              "  quelvoctl arquivos PASTA [--porta N] [--endereco IP]\n"
-             "                                      serviço de arquivos da loja sobre a pasta de dados\n";
+             "                                      serviço de arquivos da loja sobre a pasta de dados\n"
+             "  quelvoctl sefaz DIR [--porta N]     SIMULAÇÃO: simulador da SEFAZ (homologação) para a pasta DIR\n";
     return 2;
 }
 
@@ -134,15 +139,21 @@ int cmdDemo(const QString& dir) {
         return report(fail(existing.error()));
     if (existing.value().toInt() > 0) {
         out() << "A loja de demonstração já existe em " << tdm.value()->pastadados() << Qt::endl;
-        return 0;
+    } else {
+        if (auto s = tools::fillDemoData(banco, QDate::currentDate()); !s)
+            return report(s);
+        if (auto n = tools::loadCities(banco); !n)
+            return report(fail(n.error()));
+        if (auto s = store::reparacontadores(banco); !s)
+            return report(s);
+        out() << "Loja de demonstração criada em " << QDir(dir).absolutePath() << Qt::endl;
     }
-    if (auto s = tools::fillDemoData(banco, QDate::currentDate()); !s)
+    // The NFC-e of the demo goes to the tax authority simulator ("quelvoctl sefaz DIR"), in homologation.
+    if (auto s = simulador::preparasimulacao(*tdm.value(), fiscal::PortaSimulador); !s)
         return report(s);
-    if (auto n = tools::loadCities(banco); !n)
-        return report(fail(n.error()));
-    if (auto s = store::reparacontadores(banco); !s)
-        return report(s);
-    out() << "Loja de demonstração criada em " << QDir(dir).absolutePath() << Qt::endl;
+    out() << "NFC-e da demonstração: " << simulador::marcaSimulacao()
+          << ", ambiente de homologação, simulador da SEFAZ em https://127.0.0.1:" << fiscal::PortaSimulador
+          << " (quelvoctl sefaz " << QDir(dir).absolutePath() << ")" << Qt::endl;
     return 0;
 }
 
@@ -225,6 +236,42 @@ int cmdArquivos(const QStringList& args, const QString& dir) {
     return QCoreApplication::exec();
 }
 
+// The tax authority simulator for the working folder `dir` ("quelvoctl demo" made its files), until the
+// process is stopped. Every line it shows says SIMULAÇÃO.
+int cmdSefaz(const QStringList& args, const QString& dir) {
+    auto ligacao = fiscal::leligacaosimulador(dir);
+    if (!ligacao)
+        return report(fail(ligacao.error()));
+    bool ok = true;
+    const uint porta = args.contains(QStringLiteral("--porta"))
+                           ? option(args, QStringLiteral("--porta")).toUInt(&ok)
+                           : uint(ligacao.value() ? ligacao.value()->endereco.port() : fiscal::PortaSimulador);
+    if (!ok || porta == 0 || porta > 65535)
+        return usage();
+    const QDir d(simulador::pastasimulador(dir));
+    QFile csc(d.filePath(QStringLiteral("csc")));
+    if (!csc.open(QIODevice::ReadOnly)) {
+        err() << "A pasta " << dir << " não foi preparada para o simulador (quelvoctl demo)." << Qt::endl;
+        return 1;
+    }
+    simulador::CertificadosServidor certs{d.filePath(QStringLiteral("ca.pem")), d.filePath(QStringLiteral("servidor.pem")),
+                                          d.filePath(QStringLiteral("servidor.key"))};
+    simulador::SimuladorSefaz sefaz;
+    const QString marca = simulador::marcaSimulacao();
+    sefaz.registro = [&marca](const QString& linha) {
+        out() << marca << ' ' << QDateTime::currentDateTime().toString(QStringLiteral("HH:mm:ss")) << ' ' << linha
+              << Qt::endl;
+    };
+    QString why;
+    if (!sefaz.inicia(certs, d.filePath(QStringLiteral("certificado-a1.pem")),
+                      QDir(dir).filePath(QStringLiteral("Schemas")), QString::fromUtf8(csc.readAll()).trimmed(), &why,
+                      quint16(porta)))
+        return report(fail(QStringLiteral("O simulador da SEFAZ não pôde ser iniciado: %1").arg(why)));
+    out() << marca << ": simulador da SEFAZ, somente ambiente de homologação, sem valor fiscal, em https://127.0.0.1:"
+          << sefaz.porta() << Qt::endl;
+    return QCoreApplication::exec();
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -253,5 +300,7 @@ int main(int argc, char** argv) {
         return cmdCatalogo(args, dir);
     if (cmd == u"arquivos")
         return cmdArquivos(args, dir);
+    if (cmd == u"sefaz")
+        return cmdSefaz(args, dir);
     return usage();
 }
