@@ -32,7 +32,8 @@ int main(int argc, char** argv) {
 
     Tfrmprinc& janela = programa.value()->janela();
     dialogs.setParent(&janela);
-    janela.show();
+    // A checkout display: the terminal fills the screen.
+    janela.showMaximized();
     const int saida = app.exec();
     dialogs.setParent(nullptr);
     return saida;

@@ -37,6 +37,8 @@ Result<std::unique_ptr<Programa>> Programa::abre(const QString& pasta, const Clo
         return fiscal::imprimedanfce(c, xml, parent);
     };
     p->m_ctx->instalaFiscal(p->m_tdmacbr.get());
+    p->m_bobina = std::make_unique<printing::Tfrmbobina>(*p->m_ctx);
+    p->m_ctx->instalaImpressoraNaTela(p->m_bobina.get());
     p->m_instancia = std::make_unique<SingleInstance>(p->m_ctx->workDir());
 
     // The subsystems this build has (customers, product search) open their screens; the others answer
@@ -63,7 +65,11 @@ Result<std::unique_ptr<Programa>> Programa::abre(const QString& pasta, const Clo
 Programa::~Programa() {
     // The window goes before the fiscal module and the context it works on.
     m_janela.reset();
-    if (m_ctx) m_ctx->instalaFiscal(nullptr);
+    if (m_ctx) {
+        m_ctx->instalaFiscal(nullptr);
+        m_ctx->instalaImpressoraNaTela(nullptr);
+    }
+    m_bobina.reset();
 }
 
 } // namespace quelvo

@@ -119,9 +119,11 @@ int cmdDemo(const QString& dir) {
     if (auto s = instalaEsquemas(dir); !s)
         return report(s);
     auto& banco = tdm.value()->banco();
-    // The demo terminal gives change in cash and takes exchanged goods as a store voucher.
-    if (auto s = tdm.value()->dblocal().execute(QStringLiteral("UPDATE path SET ZV_formatroco=?, ZV_formatroca=?"),
-                                                {QStringLiteral("DINHEIRO"), QStringLiteral("VALE TROCA")});
+    // The demo terminal is a supermarket checkout: quick entry (a scan adds the line at once), change in
+    // cash, exchanged goods taken as a store voucher.
+    if (auto s = tdm.value()->dblocal().execute(
+            QStringLiteral("UPDATE path SET ZV_formatroco=?, ZV_formatroca=?, ZV_formaoperacao=?"),
+            {QStringLiteral("DINHEIRO"), QStringLiteral("VALE TROCA"), 1});
         !s)
         return report(s);
     // Two generic ESC/POS receipt printer models to choose from (ZV_Impressora_modelo 1 or 2).
@@ -132,6 +134,16 @@ int cmdDemo(const QString& dir) {
             "'#27#33#0','#29#86#66#0','#27#112#0#25#250','#29#107#2',4,w,c,p FROM (SELECT 'ESC/POS 80mm CP850' d,"
             "'#27#64#27#116#2' i,40 w,56 c,'CP850' p UNION ALL SELECT 'ESC/POS 48 colunas CP860','#27#64#27#116#3',"
             "48,64,'CP860') WHERE NOT EXISTS (SELECT 1 FROM iescpos)"));
+        !s)
+        return report(s);
+    // With no printer named, the receipts and the DANFCe (ESC/POS, no preview) come out on the screen.
+    if (auto s = tdm.value()->dblocal().execute(
+            QStringLiteral("UPDATE path SET ZV_Nome_Impressora_80mm=?, NFCE_Nome_impressora_padrao=?, "
+                           "ZV_Impressora_modelo=(SELECT MIN(codigo) FROM iescpos), "
+                           "NFCE_Modelo_de_Impressora_ESC_POS=(SELECT MIN(codigo) FROM iescpos), "
+                           "NFCE_Modelo_de_DANFCE=2, ZV_Largura_Danfce=0, nfce_preview=?, nfce_segunda_via=? "
+                           "WHERE COALESCE(ZV_Nome_Impressora_80mm,'')=''"),
+            {QStringLiteral("tela:"), QStringLiteral("tela:"), false, false});
         !s)
         return report(s);
     auto existing = banco.scalar(QStringLiteral("SELECT COUNT(*) FROM sistema"));

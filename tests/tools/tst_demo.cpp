@@ -221,15 +221,19 @@ void TestDemo::kitHasComponents() {
 }
 
 void TestDemo::offersAroundToday() {
-    auto rows = banco().rows(QStringLiteral("SELECT o.venda, o.dti, o.hi, o.dtf, o.hf, p.venda AS preco "
-                                            "FROM ofertas o JOIN produtos p ON p.codigo=o.codigo"));
+    auto rows = banco().rows(QStringLiteral("SELECT o.venda, o.dti, o.hi, o.dtf, o.hf, p.venda AS preco, "
+                                            "p.desconto FROM ofertas o JOIN produtos p ON p.codigo=o.codigo"));
     QVERIFY(rows);
     int current = 0, expired = 0, todayOnly = 0, untilNoon = 0;
     for (const store::Row& r : rows.value()) {
         const store::Offer o{r.decimal(QStringLiteral("venda")), r.date(QStringLiteral("dti")),
                              r.time(QStringLiteral("hi")), r.date(QStringLiteral("dtf")),
                              r.time(QStringLiteral("hf"))};
-        QVERIFY(o.venda > Decimal(0) && o.venda < r.decimal(QStringLiteral("preco")));
+        const Decimal preco = r.decimal(QStringLiteral("preco"));
+        QVERIFY(o.venda > Decimal(0) && o.venda < preco);
+        // Within the product's maximum discount: a cashier sells it without a supervisor's release.
+        const Decimal piso = preco - preco * r.decimal(QStringLiteral("desconto")) / Decimal(100);
+        QVERIFY2(o.venda >= piso, qPrintable(o.venda.toString() + QStringLiteral(" < ") + piso.toString()));
         QVERIFY(o.dti <= o.dtf);
         current += store::offerApplies(o, Today, QTime(10, 0)) ? 1 : 0;
         expired += o.dtf < Today ? 1 : 0;
