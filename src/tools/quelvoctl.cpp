@@ -136,11 +136,12 @@ int cmdDemo(const QString& dir) {
             "48,64,'CP860') WHERE NOT EXISTS (SELECT 1 FROM iescpos)"));
         !s)
         return report(s);
-    // With no printer named, the receipts and the DANFCe (ESC/POS, no preview) come out on the screen.
+    // With no printer named, the receipts and the DANFCe (ESC/POS in the Epson language, the QR code by
+    // the printer's own command, no preview) come out on the screen.
     if (auto s = tdm.value()->dblocal().execute(
             QStringLiteral("UPDATE path SET ZV_Nome_Impressora_80mm=?, NFCE_Nome_impressora_padrao=?, "
                            "ZV_Impressora_modelo=(SELECT MIN(codigo) FROM iescpos), "
-                           "NFCE_Modelo_de_Impressora_ESC_POS=(SELECT MIN(codigo) FROM iescpos), "
+                           "NFCE_Modelo_de_Impressora_ESC_POS=3, "
                            "NFCE_Modelo_de_DANFCE=2, ZV_Largura_Danfce=0, nfce_preview=?, nfce_segunda_via=? "
                            "WHERE COALESCE(ZV_Nome_Impressora_80mm,'')=''"),
             {QStringLiteral("tela:"), QStringLiteral("tela:"), false, false});
