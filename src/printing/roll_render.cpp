@@ -13,17 +13,17 @@ constexpr char DLE = 0x10;
 
 // ESC commands with one parameter byte; every other ESC command here has none.
 bool umParametroEsc(char c) {
-    return QByteArrayView("!-2 3EGJMRSUVadetr{c").contains(c) && c != '2';
+    return c != '2' && QByteArrayLiteral("!- 3EGJMRSUVadetr{c").contains(c);
 }
 
 class Leitor {
 public:
-    Leitor(QByteArrayView b, const PaginaDeCodigo& p) : m_b(b), m_pagina(p) {}
+    Leitor(QByteArrayView b, const PaginaDeCodigo& p) : m_b(b.toByteArray()), m_pagina(p) {}
 
     QList<LinhaBobina> le() {
         qsizetype i = 0;
         const qsizetype n = m_b.size();
-        const auto byte = [this, n](qsizetype k) { return k < n ? uchar(m_b.at(k)) : 0; };
+        const auto byte = [this, n](qsizetype k) -> uchar { return k < n ? uchar(m_b.at(k)) : uchar(0); };
         while (i < n) {
             const char c = m_b.at(i);
             if (c == '\n') {
@@ -152,9 +152,9 @@ private:
         if (i + 4 >= n) return n;
         const qsizetype tamanho = uchar(m_b.at(i + 3)) | (qsizetype(uchar(m_b.at(i + 4))) << 8);
         if (i + 5 + tamanho > n) return n;
-        const QByteArrayView corpo = m_b.mid(i + 5, tamanho);
+        const QByteArray corpo = m_b.mid(i + 5, tamanho);
         if (corpo.size() >= 2 && uchar(corpo.at(0)) == 49) {
-            if (uchar(corpo.at(1)) == 80 && corpo.size() >= 3) m_qr = corpo.mid(3).toByteArray();
+            if (uchar(corpo.at(1)) == 80 && corpo.size() >= 3) m_qr = corpo.mid(3);
             if (uchar(corpo.at(1)) == 81)
                 codigo(LinhaBobina::Tipo::QrCode, QString::fromUtf8(m_qr), 0);
         }
@@ -174,13 +174,13 @@ private:
         l.tipo = LinhaBobina::Tipo::Imagem;
         l.largura = bytesPorLinha * 8;
         l.altura = altura;
-        l.pontos = m_b.mid(i + 8, tamanho).toByteArray();
+        l.pontos = m_b.mid(i + 8, tamanho);
         l.alinhamento = m_alinhamento;
         m_linhas.append(l);
         return i + 8 + tamanho;
     }
 
-    QByteArrayView m_b;
+    QByteArray m_b;
     const PaginaDeCodigo& m_pagina;
     QList<LinhaBobina> m_linhas;
     QByteArray m_texto;

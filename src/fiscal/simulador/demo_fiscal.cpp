@@ -81,9 +81,10 @@ QString pastasimulador(const QString& workDir) {
 Status preparasimulacao(store::Tdm& tdm, quint16 porta) {
     const QString trabalho = tdm.workDir();
     const QDir d(pastasimulador(trabalho));
-    if (!QDir().mkpath(d.path()) || !somenteDono(d.path()))
+    // The simulator's keys and the terminal's certificate: for the folder's owner alone.
+    if (!QDir().mkpath(d.path()) ||
+        !QFile::setPermissions(d.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
         return fail(QStringLiteral("A pasta %1 não pôde ser criada.").arg(d.path()));
-    QFile::setPermissions(d.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 
     auto loja = tdm.banco().firstRow(QStringLiteral("SELECT razao,cnpj FROM sistema"));
     if (!loja) return fail(loja.error());
