@@ -17,6 +17,8 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolBar>
+#include <QToolButton>
 
 #include <memory>
 
@@ -118,6 +120,23 @@ void TestCaminhoDaDemo::entraComoCaixa() {
         .espera(Principal, Item);
     QVERIFY2(r.roda(30000), qPrintable(r.erro()));
     QVERIFY(m_programa->ctx().turno().turno_aberto);
+
+    // On a 1366 x 768 checkout screen every entry of the toolbar shows, none behind its overflow.
+    Tfrmprinc& janela = m_programa->janela();
+    QVERIFY(janela.minimumSizeHint().height() <= 768 - 40);
+    janela.resize(1366, 768 - 40);
+    QTest::qWait(50);
+    int botoes = 0;
+    for (QToolBar* barra : janela.findChildren<QToolBar*>())
+        for (QToolButton* b : barra->findChildren<QToolButton*>()) {
+            if (b->objectName() == u"qt_toolbar_ext_button") {
+                QVERIFY2(!b->isVisible(), "the toolbar overflows");
+                continue;
+            }
+            ++botoes;
+            QVERIFY2(b->isVisible() && barra->rect().contains(b->geometry()), qPrintable(b->objectName()));
+        }
+    QCOMPARE(botoes, 21);
 }
 
 // Quick entry: each code and Enter adds its line at once and the item field takes the next scan; the
