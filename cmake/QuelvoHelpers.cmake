@@ -28,8 +28,8 @@ function(quelvo_add_test name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE Qt6::Test ${ARG_LINKS})
   if(QUELVO_PCH)
-    # Every test program links Qt Widgets, so QtTest sees the same configuration in all of them and
-    # they can share one precompiled header.
+    # Every test program links Qt Widgets, so all of them define the same Qt macros as the shared
+    # precompiled header.
     target_link_libraries(${name} PRIVATE Qt6::Widgets)
   endif()
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
@@ -42,7 +42,7 @@ function(quelvo_add_test name)
   set_tests_properties(${name} PROPERTIES
     LABELS "${ARG_LABELS}"
     TIMEOUT ${ARG_TIMEOUT}
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QUELVO_SOURCE=${PROJECT_SOURCE_DIR}")
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QUELVO_SHARED=${PROJECT_SOURCE_DIR}/../shared;QUELVO_SOURCE=${PROJECT_SOURCE_DIR}")
 endfunction()
 
 include(QuelvoPch)

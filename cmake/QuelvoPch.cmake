@@ -14,7 +14,9 @@ set(QUELVO_PCH_CORE
 set(QUELVO_PCH_UI
   <QAbstractTableModel> <QApplication> <QDialog> <QFrame> <QGridLayout> <QHBoxLayout> <QHeaderView>
   <QKeyEvent> <QLabel> <QLineEdit> <QPainter> <QPushButton> <QTableView> <QVBoxLayout> <QWidget>)
-set(QUELVO_PCH_TEST <QSignalSpy> <QTemporaryDir> <QTest>)
+# QtTest's own headers stay out: they test per-target macros (the test's build and source folders, the
+# Qt modules it links), so a header holding them could not be shared by test programs of different folders.
+set(QUELVO_PCH_TEST <QTemporaryDir>)
 
 # The family of a target: "ui" for screens, "core" for logic, "test" for test programs.
 function(quelvo_pch_host family)
@@ -28,7 +30,7 @@ function(quelvo_pch_host family)
   add_library(${host} STATIC ${src})
   quelvo_apply_conventions(${host})
   # A precompiled header is refused where a macro it was made with is missing, so the host defines only
-  # what every target of its family defines (QtCore's, and for test programs QtTest's and Widgets').
+  # what every target of its family defines (QtCore's, and for test programs Widgets').
   # The other modules' headers are found through their folders alone.
   set(headers ${QUELVO_PCH_CORE})
   set(folders Qt6::Sql)
@@ -38,7 +40,7 @@ function(quelvo_pch_host family)
     list(APPEND folders Qt6::Gui Qt6::Widgets)
   elseif(family STREQUAL "test")
     list(APPEND headers ${QUELVO_PCH_UI} ${QUELVO_PCH_TEST})
-    target_link_libraries(${host} PUBLIC Qt6::Widgets Qt6::Test)
+    target_link_libraries(${host} PUBLIC Qt6::Widgets)
   endif()
   foreach(f ${folders})
     target_include_directories(${host} SYSTEM PRIVATE $<TARGET_PROPERTY:${f},INTERFACE_INCLUDE_DIRECTORIES>)

@@ -171,7 +171,7 @@ QString PaginaDeCodigo::decodifica(QByteArrayView bytes) const {
     for (char b : bytes) {
         const uchar u = uchar(b);
         if (u < 0x80 || m_tipo == Tipo::Latin1)
-            saida.append(QChar(u));
+            saida.append(QChar(char16_t(u)));
         else
             saida.append(QChar(tabela(int(m_tipo))[u - 0x80]));
     }
