@@ -2,6 +2,7 @@
 #include "app/startup_timing.h"
 
 #include <QApplication>
+#include <QByteArrayView>
 #include <QEvent>
 #include <QWidget>
 #include <QWindow>
@@ -33,7 +34,7 @@ bool MedidaDeInicio::eventFilter(QObject* objeto, QEvent* evento) {
         marca(QStringLiteral("primeira janela mapeada (%1)").arg(janela->objectName()));
     }
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->windowHandle() == janela && w->objectName() == u"Tfrmsenha") {
+        if (w->windowHandle() == janela && QByteArrayView(w->metaObject()->className()).endsWith("Tfrmsenha")) {
             marca(QStringLiteral("pedido de senha mapeado"));
             termina();
         }
