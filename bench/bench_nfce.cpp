@@ -102,7 +102,7 @@ int main(int argc, char** argv) {
     test::CertificadosDeTeste certs;
     QString why;
     if (!QFileInfo::exists(test::pastaEsquemas())) {
-        std::fprintf(stderr, "the shared fiscal reference folder is missing: %s\n",
+        std::fprintf(stderr, "the schemas are missing: %s\n",
                      qPrintable(test::pastaEsquemas()));
         return 1;
     }

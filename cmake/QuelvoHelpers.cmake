@@ -42,7 +42,7 @@ function(quelvo_add_test name)
   set_tests_properties(${name} PROPERTIES
     LABELS "${ARG_LABELS}"
     TIMEOUT ${ARG_TIMEOUT}
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QUELVO_SHARED=${PROJECT_SOURCE_DIR}/../shared;QUELVO_SOURCE=${PROJECT_SOURCE_DIR}")
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QUELVO_SOURCE=${PROJECT_SOURCE_DIR}")
 endfunction()
 
 include(QuelvoPch)

@@ -12,7 +12,9 @@
 #include "store/row.h"
 #include "store/tdm.h"
 
+#include <QByteArray>
 #include <QDate>
+#include <QString>
 #include <QTime>
 
 #include <memory>
@@ -32,6 +34,13 @@ struct ShiftState {
 struct TerminalIdentity {
     QString nome;      // the machine's host name, whole
     QString endereco;  // its first IPv4 address
+};
+
+// A receipt printer drawn on the screen: each raw job it is given is shown on a roll.
+class ImpressoraNaTela {
+public:
+    virtual ~ImpressoraNaTela() = default;
+    virtual void imprime(const QByteArray& bytes, const QString& trabalho) = 0;
 };
 
 class TerminalContext {
@@ -63,6 +72,11 @@ public:
     ModuloFiscal& fiscal() { return m_fiscal ? *m_fiscal : m_semFiscal; }
     void instalaFiscal(ModuloFiscal* f) { m_fiscal = f; }
 
+    // The printer on the screen (printer name "tela:"); none (such a printer is not found) until the
+    // screens install it.
+    ImpressoraNaTela* impressoraNaTela() { return m_impressoraNaTela; }
+    void instalaImpressoraNaTela(ImpressoraNaTela* i) { m_impressoraNaTela = i; }
+
     // The settings rows, read again on request (other programs change them while the terminal runs).
     const store::Row& path() const { return m_path; }
     const store::Row& sistema() const { return m_sistema; }
@@ -83,6 +97,7 @@ private:
     Pagamentos* m_pagamentos = nullptr;
     PagamentosIndisponiveis m_semPagamentos;
     ModuloFiscal* m_fiscal = nullptr;
+    ImpressoraNaTela* m_impressoraNaTela = nullptr;
     FiscalNaoConfigurado m_semFiscal;
     store::Row m_path;
     store::Row m_sistema;

@@ -1,5 +1,6 @@
 // The terminal program: works in its current folder, opens both stores and runs the terminal window.
 #include "app/programa.h"
+#include "app/startup_timing.h"
 #include "common/clock.h"
 #include "common/qtdialogs.h"
 #include "common/system.h"
@@ -12,7 +13,12 @@
 using namespace quelvo;
 
 int main(int argc, char** argv) {
+    MedidaDeInicio medida;
     QApplication app(argc, argv);
+    if (MedidaDeInicio::pedida()) {
+        medida.marca(QStringLiteral("QApplication criada"));
+        app.installEventFilter(&medida);
+    }
     QApplication::setApplicationName(QStringLiteral("Quelvo e Zirivo"));
     QApplication::setApplicationVersion(QStringLiteral(QUELVO_VERSION));
 
@@ -30,9 +36,11 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    if (MedidaDeInicio::pedida()) medida.marca(QStringLiteral("bancos abertos e janela montada"));
     Tfrmprinc& janela = programa.value()->janela();
     dialogs.setParent(&janela);
-    janela.show();
+    // A checkout display: the terminal fills the screen.
+    janela.showMaximized();
     const int saida = app.exec();
     dialogs.setParent(nullptr);
     return saida;

@@ -2,6 +2,7 @@
 #include "app/programa.h"
 
 #include "closing/tfrmcpfcupom.h"
+#include "fiscal/simulator_link.h"
 #include "fiscal/tqrdanfce.h"
 #include "store/tdm.h"
 
@@ -13,6 +14,20 @@ Result<std::unique_ptr<Programa>> Programa::abre(const QString& pasta, const Clo
                                                  TerminalIdentity identidade, Opcoes opcoes) {
     auto tdm = store::Tdm::open(pasta, opcoes.conexao);
     if (!tdm) return fail(tdm.error());
+
+    // A working folder linked to the tax authority simulator (the demo) sends its homologation notes
+    // there and trusts only the simulator's own authority.
+    if (opcoes.fiscal.enderecoBase.isEmpty()) {
+        auto ligacao = fiscal::leligacaosimulador(pasta);
+        if (!ligacao) {
+            opcoes.fiscal.simulador = true;
+            opcoes.fiscal.erroLigacao = ligacao.error();
+        } else if (ligacao.value()) {
+            opcoes.fiscal.enderecoBase = ligacao.value()->endereco;
+            opcoes.fiscal.autoridades = ligacao.value()->autoridades;
+            opcoes.fiscal.simulador = true;
+        }
+    }
 
     std::unique_ptr<Programa> p(new Programa);
     p->m_ctx = std::make_unique<TerminalContext>(std::move(tdm.value()), relogio, dialogs, std::move(identidade));
@@ -30,6 +45,8 @@ Result<std::unique_ptr<Programa>> Programa::abre(const QString& pasta, const Clo
         return c.venda().ECF_CPF_CNPJ_Cliente;
     };
     p->m_ctx->instalaFiscal(p->m_tdmacbr.get());
+    p->m_bobina = std::make_unique<printing::Tfrmbobina>(*p->m_ctx);
+    p->m_ctx->instalaImpressoraNaTela(p->m_bobina.get());
     p->m_instancia = std::make_unique<SingleInstance>(p->m_ctx->workDir());
 
     // The subsystems this build has (customers, product search) open their screens; the others answer
@@ -56,7 +73,11 @@ Result<std::unique_ptr<Programa>> Programa::abre(const QString& pasta, const Clo
 Programa::~Programa() {
     // The window goes before the fiscal module and the context it works on.
     m_janela.reset();
-    if (m_ctx) m_ctx->instalaFiscal(nullptr);
+    if (m_ctx) {
+        m_ctx->instalaFiscal(nullptr);
+        m_ctx->instalaImpressoraNaTela(nullptr);
+    }
+    m_bobina.reset();
 }
 
 } // namespace quelvo

@@ -10,6 +10,7 @@
 #include "common/result.h"
 #include "common/system.h"
 #include "fiscal/tdmacbr.h"
+#include "printing/tfrmbobina.h"
 
 #include <QString>
 
@@ -39,6 +40,8 @@ public:
     fiscal::Tdmacbr& tdmacbr() { return *m_tdmacbr; }
     ModulosDoTerminal& modulos() { return m_modulos; }
     SingleInstance& instancia() { return *m_instancia; }
+    // The receipt printer on the screen (printer name "tela:").
+    printing::Tfrmbobina& bobina() { return *m_bobina; }
 
 private:
     Programa() = default;
@@ -46,6 +49,7 @@ private:
     // Declared in the order they are built; destroyed the other way round (the window first).
     std::unique_ptr<TerminalContext> m_ctx;
     std::unique_ptr<fiscal::Tdmacbr> m_tdmacbr;
+    std::unique_ptr<printing::Tfrmbobina> m_bobina;
     std::unique_ptr<SingleInstance> m_instancia;
     ModulosDoTerminal m_modulos;
     std::unique_ptr<Tfrmprinc> m_janela;

@@ -13,6 +13,8 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include <iterator>
+
 namespace quelvo {
 
 using terminal::Foco;
@@ -86,8 +88,21 @@ void Tfrmprinc::criaBotoes() {
         {"btetiquetas", u"Etiquetas", u"F11 - Acionar a tela de utilitários adicionais",
          &Tfrmprinc::btetiquetas},
     };
-    for (const Botao& b : barra)
-        m_barra->addWidget(botao(b.nome, QString::fromUtf16(b.texto), QString::fromUtf16(b.dica), b.acao));
+    // Two rows, the keys of the counter first: a checkout screen of 1366 x 768 shows every entry, none
+    // hidden behind the bar's overflow.
+    const int primeiraFileira = 11;
+    QToolBar* fileira = m_barra;
+    for (int i = 0; i < int(std::size(barra)); ++i) {
+        if (i == primeiraFileira) {
+            addToolBarBreak();
+            fileira = addToolBar(QStringLiteral("Ferramentas 2"));
+            fileira->setObjectName(QStringLiteral("barra2"));
+            fileira->setMovable(false);
+            fileira->setFloatable(false);
+        }
+        const Botao& b = barra[i];
+        fileira->addWidget(botao(b.nome, QString::fromUtf16(b.texto), QString::fromUtf16(b.dica), b.acao));
+    }
     // The delivery button shows by its state whether the sale is a home delivery.
     m_botoes.value(QStringLiteral("btentrega"))->setCheckable(true);
 }

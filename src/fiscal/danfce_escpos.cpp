@@ -112,7 +112,7 @@ Status imprimeraw(TerminalContext& ctx, const QString& arquivo) {
         return fail(QStringLiteral("Não foi possível ler o arquivo %1 para impressão.").arg(arquivo));
     const QString impressora = ctx.path().text(QStringLiteral("NFCE_Nome_impressora_padrao")).trimmed();
     if (impressora.isEmpty()) return fail(printing::impressoraNaoEncontrada());
-    return printing::enviabytes(impressora, f.readAll(), printing::EsperaRedeMs,
+    return printing::enviabytes(ctx, impressora, f.readAll(), printing::EsperaRedeMs,
                                 QStringLiteral("ZV - DANFCE - NFC-e"));
 }
 

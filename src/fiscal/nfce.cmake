@@ -18,6 +18,6 @@ function(quelvo_add_bench_nfce)
   target_link_libraries(bench_nfce PRIVATE benchmark::benchmark quelvo_fiscal quelvo_tools quelvo_testsupport
                         OpenSSL::Crypto Qt6::Core Qt6::Sql)
   target_include_directories(bench_nfce PRIVATE ${PROJECT_SOURCE_DIR}/tests/fiscal)
-  target_compile_definitions(bench_nfce PRIVATE QUELVO_SHARED_DIR="${CMAKE_SOURCE_DIR}/../shared")
+  target_compile_definitions(bench_nfce PRIVATE QUELVO_SCHEMAS_DIR="${CMAKE_SOURCE_DIR}/data/schemas")
   quelvo_apply_conventions(bench_nfce)
 endfunction()

@@ -49,8 +49,14 @@ QString Tdmacbr::mensagemEmail() {
 
 Result<std::unique_ptr<Tdmacbr::Sessao>> Tdmacbr::abre(TerminalContext& ctx) {
     if (!m_xml->status()) return fail(m_xml->status().error());
+    if (!m_opcoes.erroLigacao.isEmpty()) return fail(m_opcoes.erroLigacao);
     auto cfg = configuranfce(ctx);
     if (!cfg) return fail(cfg.error());
+    if (m_opcoes.simulador && cfg->ambiente == Ambiente::Producao)
+        return fail(QStringLiteral("Este terminal está ligado ao simulador da SEFAZ, que atende apenas o ambiente de "
+                                   "homologação: uma NFC-e de produção nunca é enviada a ele. Remova o arquivo %1 "
+                                   "para emitir em produção.")
+                        .arg(QStringLiteral("simulador-sefaz.ini")));
     auto s = std::make_unique<Sessao>();
     s->cfg = cfg.value();
     OpcoesHttps o;

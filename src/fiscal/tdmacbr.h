@@ -38,6 +38,11 @@ public:
         int pausaComunicacaoMs = 100;
         // Empty: HTTPS with the certificate (transportehttps).
         FabricaTransporte transporte;
+        // The authority at enderecoBase is the simulator: a terminal in production sends nothing there.
+        bool simulador = false;
+        // Why the authority cannot be reached at all (a broken link to the simulator): every document
+        // says it and nothing is sent.
+        QString erroLigacao;
     };
 
     Tdmacbr();

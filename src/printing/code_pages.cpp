@@ -164,4 +164,18 @@ QByteArray PaginaDeCodigo::codifica(QStringView texto) const {
     return saida;
 }
 
+QString PaginaDeCodigo::decodifica(QByteArrayView bytes) const {
+    if (m_tipo == Tipo::Utf8) return QString::fromUtf8(bytes);
+    QString saida;
+    saida.reserve(bytes.size());
+    for (char b : bytes) {
+        const uchar u = uchar(b);
+        if (u < 0x80 || m_tipo == Tipo::Latin1)
+            saida.append(QChar(char16_t(u)));
+        else
+            saida.append(QChar(tabela(int(m_tipo))[u - 0x80]));
+    }
+    return saida;
+}
+
 } // namespace quelvo::printing

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringView>
 
@@ -24,6 +25,8 @@ public:
     // one (an accented letter missing from the page), otherwise as "?". Control characters (below the
     // space, and DEL) are left out: this is for text only, and a printer's commands come from its model.
     QByteArray codifica(QStringView texto) const;
+    // The text of bytes of the page (what a printer would show for them).
+    QString decodifica(QByteArrayView bytes) const;
 
 private:
     enum class Tipo { Cp437, Cp850, Cp860, Cp1252, Latin1, Utf8 };

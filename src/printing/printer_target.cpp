@@ -1,6 +1,8 @@
 // Raw jobs to CUPS queues, network receipt printers and device files.
 #include "printing/printer_target.h"
 
+#include "app/context.h"
+
 #include <QEventLoop>
 #include <QFile>
 #include <QTcpSocket>
@@ -90,6 +92,10 @@ DestinoImpressora DestinoImpressora::interpreta(const QString& texto) {
     DestinoImpressora d;
     const QString t = texto.trimmed();
     if (t.isEmpty()) return d;
+    if (t.compare(u"tela:", Qt::CaseInsensitive) == 0) {
+        d.tipo = Tipo::Tela;
+        return d;
+    }
     if (t.startsWith(u"socket://", Qt::CaseInsensitive)) {
         const QUrl url(t);
         if (!url.isValid() || url.host().isEmpty()) return d;
@@ -114,6 +120,7 @@ Status enviabytes(const QString& impressora, const QByteArray& bytes, int espera
     const DestinoImpressora d = DestinoImpressora::interpreta(impressora);
     switch (d.tipo) {
     case DestinoImpressora::Tipo::Nenhum:
+    case DestinoImpressora::Tipo::Tela: // only a terminal has a screen
         return falha();
     case DestinoImpressora::Tipo::Rede:
         return enviaRede(d, bytes, esperaMs);
@@ -123,6 +130,16 @@ Status enviabytes(const QString& impressora, const QByteArray& bytes, int espera
         return enviaCups(d, bytes, trabalho);
     }
     return falha();
+}
+
+Status enviabytes(TerminalContext& ctx, const QString& impressora, const QByteArray& bytes, int esperaMs,
+                  const QString& trabalho) {
+    if (DestinoImpressora::interpreta(impressora).tipo != DestinoImpressora::Tipo::Tela)
+        return enviabytes(impressora, bytes, esperaMs, trabalho);
+    ImpressoraNaTela* tela = ctx.impressoraNaTela();
+    if (!tela) return falha();
+    tela->imprime(bytes, trabalho);
+    return {};
 }
 
 } // namespace quelvo::printing

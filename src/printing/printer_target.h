@@ -1,7 +1,11 @@
-// Where raw bytes for a receipt printer go: a CUPS queue, a network printer or a device file.
+// Where raw bytes for a receipt printer go: a CUPS queue, a network printer, a device file or the screen.
 #pragma once
 
 #include "common/result.h"
+
+namespace quelvo {
+class TerminalContext;
+}
 
 #include <QByteArray>
 #include <QString>
@@ -16,9 +20,10 @@ inline QString impressoraNaoEncontrada() {
 // A printer as the settings name it:
 //   "socket://host:port"  a network receipt printer (port 9100 when none is given);
 //   "/dev/usb/lp0"        a device file (any absolute path);
-//   "cups:QUEUE" or "QUEUE"  a CUPS queue, printed as a raw job (named "Quelvo" unless told).
+//   "cups:QUEUE" or "QUEUE"  a CUPS queue, printed as a raw job (named "Quelvo" unless told);
+//   "tela:"               the printer drawn on the screen (a terminal without a printer, the demo).
 struct DestinoImpressora {
-    enum class Tipo { Nenhum, Cups, Rede, Dispositivo };
+    enum class Tipo { Nenhum, Cups, Rede, Dispositivo, Tela };
     Tipo tipo = Tipo::Nenhum;
     QString nome; // queue name, host, or device path
     quint16 porta = 0;
@@ -36,5 +41,8 @@ inline constexpr int EsperaRedeMs = 5000;
 // `trabalho` names the job where the spooler keeps names (a CUPS queue).
 Status enviabytes(const QString& impressora, const QByteArray& bytes, int esperaMs = EsperaRedeMs,
                   const QString& trabalho = QStringLiteral("Quelvo"));
+// The same for the terminal of `ctx`, whose screen may hold a printer ("tela:").
+Status enviabytes(TerminalContext& ctx, const QString& impressora, const QByteArray& bytes,
+                  int esperaMs = EsperaRedeMs, const QString& trabalho = QStringLiteral("Quelvo"));
 
 } // namespace quelvo::printing

@@ -57,16 +57,16 @@ LinhasImpressas montaimpressao(const ModeloImpressora& m, const store::Row& sist
     return saida;
 }
 
-Status enviaimpressora(const LinhasImpressas& linhas, const QString& impressora) {
+Status enviaimpressora(TerminalContext& ctx, const LinhasImpressas& linhas, const QString& impressora) {
     QByteArray job;
     for (const QByteArray& l : linhas)
         job += l + "\r\n";
-    return enviabytes(impressora, job);
+    return enviabytes(ctx, impressora, job);
 }
 
 Status imprimetexto(TerminalContext& ctx, const Impressora& impressora, const LinhasImpressas& linhas,
                     bool cabecalho) {
-    return enviaimpressora(montaimpressao(impressora.modelo, ctx.sistema(), linhas, cabecalho),
+    return enviaimpressora(ctx, montaimpressao(impressora.modelo, ctx.sistema(), linhas, cabecalho),
                            impressora.nome);
 }
 
@@ -80,9 +80,9 @@ Status imprimetexto(TerminalContext& ctx, const QStringList& linhas, const QStri
     return imprimetexto(ctx, i.value(), bytes, cabecalho);
 }
 
-Status abregaveta(TerminalContext&, const Impressora& impressora) {
+Status abregaveta(TerminalContext& ctx, const Impressora& impressora) {
     if (impressora.modelo.gaveta.isEmpty()) return {};
-    return enviabytes(impressora.nome, impressora.modelo.gaveta);
+    return enviabytes(ctx, impressora.nome, impressora.modelo.gaveta);
 }
 
 QString letextodados(TerminalContext& ctx, const QString& pasta, const QString& arquivo) {

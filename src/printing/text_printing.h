@@ -41,7 +41,7 @@ LinhasImpressas montaimpressao(const ModeloImpressora& modelo, const store::Row&
 
 // Each line followed by CR LF, as one job: all of it reaches the printer or the failure says
 // "Impressora não encontrada".
-Status enviaimpressora(const LinhasImpressas& linhas, const QString& impressora);
+Status enviaimpressora(TerminalContext& ctx, const LinhasImpressas& linhas, const QString& impressora);
 
 // Frames the lines (montaimpressao) and sends them to the printer.
 Status imprimetexto(TerminalContext& ctx, const Impressora& impressora, const LinhasImpressas& linhas,

@@ -1140,7 +1140,8 @@ Status fillKit(Database& db, const QDate& today, std::vector<Product>& products)
 }
 
 // Offers around `today`: running, finished, still to come, one for a few hours today and one that ends
-// at noon today.
+// at noon today. An offer stays within its product's maximum discount (the product's own is raised to the
+// offer's when lower), so a cashier sells it without a supervisor.
 Status fillOffers(Database& db, const QDate& today, const std::vector<Product>& products) {
     std::vector<const Product*> candidates;
     for (const Product& p : products)
@@ -1150,7 +1151,12 @@ Status fillOffers(Database& db, const QDate& today, const std::vector<Product>& 
     const auto pick = [&](int i) { return candidates[candidates.size() * size_t(i) / Offers]; };
     const auto offer = [&](const Product* p, int percentOff, QDate dti, QTime hi, QDate dtf, QTime hf,
                            bool ativo) {
-        const std::int64_t price = std::max(p->custo + 1, p->venda * (100 - percentOff) / 100);
+        // Rounded up to the cent: never under the product's floor, its price less the discount.
+        const std::int64_t price = std::max(p->custo + 1, (p->venda * (100 - percentOff) + 99) / 100);
+        if (auto s = db.execute(QStringLiteral("UPDATE produtos SET desconto=? WHERE codigo=? AND desconto<?"),
+                                {percent(percentOff * 100), p->codigo, percent(percentOff * 100)});
+            !s)
+            return s;
         return insertRow(db, "ofertas",
                          {{"codigo", p->codigo},
                           {"ref", p->ref},

@@ -1,15 +1,20 @@
 // quelvoctl: prepares working folders and stores, sets operator passwords, shows counters.
 #include "common/password.h"
+#include "fiscal/simulador/demo_fiscal.h"
+#include "fiscal/simulador/sefaz_simulator.h"
+#include "fiscal/simulator_link.h"
 #include "store/counters.h"
 #include "store/schema.h"
 #include "store/tdm.h"
 #include "tools/cities_loader.h"
 #include "tools/demo_data.h"
 #include "tools/fileservice.h"
+#include "tools/schema_files.h"
 #include "tools/workdir.h"
 
 #include <QCoreApplication>
 #include <QDate>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QTextStream>
@@ -35,7 +40,8 @@ int usage() {
              "  quelvoctl contadores DIR            mostra os contadores da loja\n"
              "  quelvoctl catalogo DIR N [--seed S] acrescenta N produtos gerados (para medições)\n"
              "  quelvoctl arquivos PASTA [--porta N] [--endereco IP]\n"
-             "                                      serviço de arquivos da loja sobre a pasta de dados\n";
+             "                                      serviço de arquivos da loja sobre a pasta de dados\n"
+             "  quelvoctl sefaz DIR [--porta N]     SIMULAÇÃO: simulador da SEFAZ (homologação) para a pasta DIR\n";
     return 2;
 }
 
@@ -52,6 +58,17 @@ int report(const Status& s) {
 }
 
 Result<std::unique_ptr<store::Tdm>> openDir(const QString& dir) { return store::Tdm::open(dir); }
+
+// The NFC-e is checked against the official schemas in the working folder's "Schemas".
+Status instalaEsquemas(const QString& dir) {
+    auto n = tools::instalaEsquemas(QDir(dir).filePath(QStringLiteral("Schemas")));
+    if (!n)
+        return fail(n.error());
+    if (n.value() > 0)
+        out() << "Esquemas da NFC-e gravados em " << QDir(dir).absoluteFilePath(QStringLiteral("Schemas"))
+              << Qt::endl;
+    return {};
+}
 
 int cmdInit(const QStringList& args, const QString& dir) {
     store::PathConnection c;
@@ -84,6 +101,8 @@ int cmdInit(const QStringList& args, const QString& dir) {
     auto tdm = openDir(dir);
     if (!tdm)
         return report(fail(tdm.error()));
+    if (auto s = instalaEsquemas(dir); !s)
+        return report(s);
     out() << "Pasta de trabalho pronta: " << QDir(dir).absolutePath() << Qt::endl;
     return 0;
 }
@@ -97,10 +116,14 @@ int cmdDemo(const QString& dir) {
     auto tdm = openDir(dir);
     if (!tdm)
         return report(fail(tdm.error()));
+    if (auto s = instalaEsquemas(dir); !s)
+        return report(s);
     auto& banco = tdm.value()->banco();
-    // The demo terminal gives change in cash and takes exchanged goods as a store voucher.
-    if (auto s = tdm.value()->dblocal().execute(QStringLiteral("UPDATE path SET ZV_formatroco=?, ZV_formatroca=?"),
-                                                {QStringLiteral("DINHEIRO"), QStringLiteral("VALE TROCA")});
+    // The demo terminal is a supermarket checkout: quick entry (a scan adds the line at once), change in
+    // cash, exchanged goods taken as a store voucher.
+    if (auto s = tdm.value()->dblocal().execute(
+            QStringLiteral("UPDATE path SET ZV_formatroco=?, ZV_formatroca=?, ZV_formaoperacao=?"),
+            {QStringLiteral("DINHEIRO"), QStringLiteral("VALE TROCA"), 1});
         !s)
         return report(s);
     // Two generic ESC/POS receipt printer models to choose from (ZV_Impressora_modelo 1 or 2).
@@ -113,20 +136,37 @@ int cmdDemo(const QString& dir) {
             "48,64,'CP860') WHERE NOT EXISTS (SELECT 1 FROM iescpos)"));
         !s)
         return report(s);
+    // With no printer named, the receipts and the DANFCe (ESC/POS in the Epson language, the QR code by
+    // the printer's own command, no preview) come out on the screen.
+    if (auto s = tdm.value()->dblocal().execute(
+            QStringLiteral("UPDATE path SET ZV_Nome_Impressora_80mm=?, NFCE_Nome_impressora_padrao=?, "
+                           "ZV_Impressora_modelo=(SELECT MIN(codigo) FROM iescpos), "
+                           "NFCE_Modelo_de_Impressora_ESC_POS=3, "
+                           "NFCE_Modelo_de_DANFCE=2, ZV_Largura_Danfce=0, nfce_preview=?, nfce_segunda_via=? "
+                           "WHERE COALESCE(ZV_Nome_Impressora_80mm,'')=''"),
+            {QStringLiteral("tela:"), QStringLiteral("tela:"), false, false});
+        !s)
+        return report(s);
     auto existing = banco.scalar(QStringLiteral("SELECT COUNT(*) FROM sistema"));
     if (!existing)
         return report(fail(existing.error()));
     if (existing.value().toInt() > 0) {
         out() << "A loja de demonstração já existe em " << tdm.value()->pastadados() << Qt::endl;
-        return 0;
+    } else {
+        if (auto s = tools::fillDemoData(banco, QDate::currentDate()); !s)
+            return report(s);
+        if (auto n = tools::loadCities(banco); !n)
+            return report(fail(n.error()));
+        if (auto s = store::reparacontadores(banco); !s)
+            return report(s);
+        out() << "Loja de demonstração criada em " << QDir(dir).absolutePath() << Qt::endl;
     }
-    if (auto s = tools::fillDemoData(banco, QDate::currentDate()); !s)
+    // The NFC-e of the demo goes to the tax authority simulator ("quelvoctl sefaz DIR"), in homologation.
+    if (auto s = simulador::preparasimulacao(*tdm.value(), fiscal::PortaSimulador); !s)
         return report(s);
-    if (auto n = tools::loadCities(banco); !n)
-        return report(fail(n.error()));
-    if (auto s = store::reparacontadores(banco); !s)
-        return report(s);
-    out() << "Loja de demonstração criada em " << QDir(dir).absolutePath() << Qt::endl;
+    out() << "NFC-e da demonstração: " << simulador::marcaSimulacao()
+          << ", ambiente de homologação, simulador da SEFAZ em https://127.0.0.1:" << fiscal::PortaSimulador
+          << " (quelvoctl sefaz " << QDir(dir).absolutePath() << ")" << Qt::endl;
     return 0;
 }
 
@@ -209,6 +249,42 @@ int cmdArquivos(const QStringList& args, const QString& dir) {
     return QCoreApplication::exec();
 }
 
+// The tax authority simulator for the working folder `dir` ("quelvoctl demo" made its files), until the
+// process is stopped. Every line it shows says SIMULAÇÃO.
+int cmdSefaz(const QStringList& args, const QString& dir) {
+    auto ligacao = fiscal::leligacaosimulador(dir);
+    if (!ligacao)
+        return report(fail(ligacao.error()));
+    bool ok = true;
+    const uint porta = args.contains(QStringLiteral("--porta"))
+                           ? option(args, QStringLiteral("--porta")).toUInt(&ok)
+                           : uint(ligacao.value() ? ligacao.value()->endereco.port() : fiscal::PortaSimulador);
+    if (!ok || porta == 0 || porta > 65535)
+        return usage();
+    const QDir d(simulador::pastasimulador(dir));
+    QFile csc(d.filePath(QStringLiteral("csc")));
+    if (!csc.open(QIODevice::ReadOnly)) {
+        err() << "A pasta " << dir << " não foi preparada para o simulador (quelvoctl demo)." << Qt::endl;
+        return 1;
+    }
+    simulador::CertificadosServidor certs{d.filePath(QStringLiteral("ca.pem")), d.filePath(QStringLiteral("servidor.pem")),
+                                          d.filePath(QStringLiteral("servidor.key"))};
+    simulador::SimuladorSefaz sefaz;
+    const QString marca = simulador::marcaSimulacao();
+    sefaz.registro = [&marca](const QString& linha) {
+        out() << marca << ' ' << QDateTime::currentDateTime().toString(QStringLiteral("HH:mm:ss")) << ' ' << linha
+              << Qt::endl;
+    };
+    QString why;
+    if (!sefaz.inicia(certs, d.filePath(QStringLiteral("certificado-a1.pem")),
+                      QDir(dir).filePath(QStringLiteral("Schemas")), QString::fromUtf8(csc.readAll()).trimmed(), &why,
+                      quint16(porta)))
+        return report(fail(QStringLiteral("O simulador da SEFAZ não pôde ser iniciado: %1").arg(why)));
+    out() << marca << ": simulador da SEFAZ, somente ambiente de homologação, sem valor fiscal, em https://127.0.0.1:"
+          << sefaz.porta() << Qt::endl;
+    return QCoreApplication::exec();
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -237,5 +313,7 @@ int main(int argc, char** argv) {
         return cmdCatalogo(args, dir);
     if (cmd == u"arquivos")
         return cmdArquivos(args, dir);
+    if (cmd == u"sefaz")
+        return cmdSefaz(args, dir);
     return usage();
 }

@@ -1,88 +1,13 @@
-// A tax authority on loopback for the tests: HTTPS that requires the client's certificate, the NFC-e
-// services in SOAP 1.2, checks of what it receives (schema, signature, QR code hash), a memory of what
-// it authorised, and scripted answers and misbehaviours.
+// The tax authority the tests talk to is the simulator the demo runs, started by each test on a free
+// loopback port with certificates made for it.
 #pragma once
 
-#include "fiscal/endpoints.h"
-
-#include <QByteArray>
-#include <QHash>
-#include <QList>
-#include <QMap>
-#include <QObject>
-#include <QSet>
-#include <QSslServer>
-#include <QStringList>
+#include "fiscal/simulador/sefaz_simulator.h"
 
 namespace quelvo::test {
 
-// Certificates for the double's TLS made with the openssl command: a CA and a server certificate for
-// 127.0.0.1 signed by it. `caPem` is what the client must trust.
-struct CertificadosServidor {
-    QString caPem, certPem, chavePem;
-};
-bool geraCertificadosServidor(const QString& pasta, CertificadosServidor* out, QString* why);
-
-class SefazDouble : public QObject {
-    Q_OBJECT
-public:
-    enum class Modo {
-        Normal,
-        Falha,         // a SOAP fault (HTTP 500)
-        Lento,         // does the work and answers after `atrasoMs`
-        Trava,         // never answers and does nothing
-        Reinicia,      // drops the connection without doing anything
-        PerdeResposta, // does the work, then drops the connection
-    };
-    struct Plano {
-        // 0: what the double's memory says. On the authorization, 103 takes the batch for later and its
-        // outcome comes with the receipt's query, whose own plan may give 105 (still processing) or the
-        // protocol's status.
-        int cStat = 0;
-        Modo modo = Modo::Normal;
-        int atrasoMs = 0;
-    };
-
-    // `certClientePem`: the client certificate that is trusted (and verifies signatures); `pastaEsquemas`
-    // and `csc`: for the document checks.
-    bool inicia(const CertificadosServidor& certs, const QString& certClientePem, const QString& pastaEsquemas,
-                const QString& csc, QString* why);
-    quint16 porta() const { return m_servidor.serverPort(); }
-
-    // The next answers of a service, in order; once they are used the memory answers.
-    void planeja(fiscal::ServicoSefaz servico, Plano plano) { m_planos[int(servico)].append(plano); }
-
-    QStringList recebidos;             // the root element of each request
-    QMap<QString, QString> autorizadas; // key -> protocol
-    QMap<QString, QString> denegadas;   // key -> protocol of the denial
-    QSet<QString> canceladas;
-    QSet<qint64> inutilizados;
-    QStringList problemas; // what the checks found wrong
-    int clientesSemCertificado = 0;
-    // Whether a 539 names the key that holds the number ("[chNFe:...]" in xMotivo), as the authorities do.
-    bool nomeiaChave539 = true;
-
-private:
-    void atende(QSslSocket* s);
-    QByteArray processa(const QByteArray& corpo, Plano* plano);
-    QByteArray envelope(const char* servico, const QByteArray& corpo);
-    QString confere(const QByteArray& nfe);
-    // What the memory says of a document sent: 100, or a duplicate (204, 205, 539 with `outra` set).
-    int memoria(const QString& chave, qint64 nNF, QString* outra) const;
-    // The protNFe of an outcome; an authorisation or a denial is remembered with its protocol.
-    QByteArray protocolo(const QString& chave, int cStat, const QByteArray& xMotivo);
-
-    QSslServer m_servidor;
-    QHash<QSslSocket*, QByteArray> m_buffers;
-    QMap<int, QList<Plano>> m_planos;
-    struct Recibo {
-        QString chave;
-        int cStat = 0; // the outcome decided when the batch came in
-        QByteArray xMotivo;
-    };
-    QMap<QString, Recibo> m_recibos;
-    QString m_esquemas, m_csc, m_certCliente;
-    qint64 m_protocolo = 135260000000001;
-};
+using SefazDouble = simulador::SimuladorSefaz;
+using CertificadosServidor = simulador::CertificadosServidor;
+using simulador::geraCertificadosServidor;
 
 } // namespace quelvo::test

@@ -7,5 +7,5 @@ if(TARGET quelvo_sefaz_double)
           OpenSSL::Crypto Qt6::Network
     LABELS "sqlite;ui"
     TIMEOUT 240)
-  target_compile_definitions(tst_dia_no_caixa PRIVATE QUELVO_SHARED_DIR="${CMAKE_SOURCE_DIR}/../shared")
+  target_compile_definitions(tst_dia_no_caixa PRIVATE QUELVO_SCHEMAS_DIR="${CMAKE_SOURCE_DIR}/data/schemas" QUELVO_SAMPLES_DIR="${CMAKE_SOURCE_DIR}/tests/fiscal/samples")
 endif()

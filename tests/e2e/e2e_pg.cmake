@@ -11,4 +11,4 @@ quelvo_add_test(tst_dois_caixas
                 LABELS "pg;ui" TIMEOUT 180)
 add_dependencies(tst_dois_caixas caixa_child)
 target_compile_definitions(tst_dois_caixas PRIVATE CAIXA_CHILD="$<TARGET_FILE:caixa_child>"
-                           QUELVO_SHARED_DIR="${CMAKE_SOURCE_DIR}/../shared")
+                           QUELVO_SCHEMAS_DIR="${CMAKE_SOURCE_DIR}/data/schemas" QUELVO_SAMPLES_DIR="${CMAKE_SOURCE_DIR}/tests/fiscal/samples")

@@ -61,10 +61,9 @@ Decimal dec(const char* texto) {
     return *Decimal::parse(QString::fromLatin1(texto));
 }
 
+// The official schemas the terminal ships.
 QString esquemasCompartilhados() {
-    QString base = qEnvironmentVariable("QUELVO_SHARED");
-    if (base.isEmpty()) base = QStringLiteral(QUELVO_SHARED_DIR);
-    return base + QStringLiteral("/fiscal/schemas/PL_010b_NT2025_002_v1.30");
+    return QStringLiteral(QUELVO_SCHEMAS_DIR);
 }
 
 } // namespace
@@ -158,11 +157,7 @@ void TestDiaNoCaixa::initTestCase() {
     }
 
     m_fiscal = QFileInfo::exists(esquemasCompartilhados());
-    if (!m_fiscal) {
-        qWarning("The shared fiscal reference folder is missing (%s): the NFC-e checks are skipped.",
-                 qPrintable(esquemasCompartilhados()));
-        return;
-    }
+    QVERIFY2(m_fiscal, qPrintable(esquemasCompartilhados()));
     QString why;
     QVERIFY2(test::geraCertificados(m_dir.path(), CnpjDemo, &m_certs, &why), qPrintable(why));
     QVERIFY2(test::geraCertificadosServidor(m_dir.path(), &m_servidor, &why), qPrintable(why));

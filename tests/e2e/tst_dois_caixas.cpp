@@ -38,10 +38,9 @@ const QDateTime Agora(QDate(2024, 3, 15), QTime(10, 30, 0));
 const QString CscDemo = QStringLiteral("CSC-DE-HOMOLOGACAO-DA-LOJA-DEMO-0001");
 const QString CnpjDemo = QStringLiteral("41827365000171");
 
+// The official schemas the terminal ships.
 QString esquemasCompartilhados() {
-    QString base = qEnvironmentVariable("QUELVO_SHARED");
-    if (base.isEmpty()) base = QStringLiteral(QUELVO_SHARED_DIR);
-    return base + QStringLiteral("/fiscal/schemas/PL_010b_NT2025_002_v1.30");
+    return QStringLiteral(QUELVO_SCHEMAS_DIR);
 }
 
 // What a terminal said of one sale it recorded.
@@ -143,9 +142,7 @@ void TestDoisCaixas::vendemAoMesmoTempo() {
                raiz.filePath(QStringLiteral("caixa-b")));
     // The authority double, when the schemas it checks against are here.
     const bool fiscal = QFileInfo::exists(esquemasCompartilhados());
-    if (!fiscal)
-        qWarning("The shared fiscal reference folder is missing (%s): the terminals issue no NFC-e.",
-                 qPrintable(esquemasCompartilhados()));
+    QVERIFY2(fiscal, qPrintable(esquemasCompartilhados()));
     test::CertificadosDeTeste certificados;
     test::CertificadosServidor servidorSefaz;
     test::SefazDouble sefaz;

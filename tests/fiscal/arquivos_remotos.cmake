@@ -6,5 +6,5 @@ quelvo_add_test(tst_nfce_arquivos_remotos
   LABELS "sqlite;pg")
 quelvo_add_test(tst_eventos_esquema SOURCES tst_eventos_esquema.cpp LINKS quelvo_fiscal LABELS unit)
 foreach(t tst_nfce_arquivos_remotos tst_eventos_esquema)
-  target_compile_definitions(${t} PRIVATE QUELVO_SHARED_DIR="${CMAKE_SOURCE_DIR}/../shared")
+  target_compile_definitions(${t} PRIVATE QUELVO_SCHEMAS_DIR="${CMAKE_SOURCE_DIR}/data/schemas" QUELVO_SAMPLES_DIR="${CMAKE_SOURCE_DIR}/tests/fiscal/samples")
 endforeach()

@@ -1,6 +1,4 @@
-# The NFC-e tests. The official schemas and samples are the project's shared reference data, kept next
-# to the repository (../shared); the tests skip with a message when it is not there.
-set(quelvo_fiscal_shared "${CMAKE_SOURCE_DIR}/../shared")
+# The NFC-e tests.
 find_package(OpenSSL 3 REQUIRED)
 
 quelvo_add_test(tst_nfce_pieces SOURCES tst_nfce_pieces.cpp LINKS quelvo_fiscal LABELS unit)
@@ -16,6 +14,6 @@ quelvo_add_test(tst_nfce_assembly
   LABELS "sqlite;pg")
 
 foreach(t tst_nfce_pieces tst_nfce_certificate tst_nfce_assembly)
-  target_compile_definitions(${t} PRIVATE QUELVO_SHARED_DIR="${quelvo_fiscal_shared}"
+  target_compile_definitions(${t} PRIVATE ${quelvo_fiscal_reference}
                                           QUELVO_FISCAL_GOLDEN="${CMAKE_CURRENT_SOURCE_DIR}/golden")
 endforeach()

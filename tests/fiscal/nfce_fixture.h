@@ -20,12 +20,9 @@
 
 namespace quelvo::test {
 
-// The reference data shared by the project (schemas, samples): ../shared next to the repository.
-inline QString pastaCompartilhada() {
-    return QStringLiteral(QUELVO_SHARED_DIR);
-}
+// The official schemas the terminal ships (data/schemas), laid out as a working folder's "Schemas".
 inline QString pastaEsquemas() {
-    return pastaCompartilhada() + QStringLiteral("/fiscal/schemas/PL_010b_NT2025_002_v1.30");
+    return QStringLiteral(QUELVO_SCHEMAS_DIR);
 }
 
 // 10 March 2026, 14:30 in Brasília (UTC-3).

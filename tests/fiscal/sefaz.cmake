@@ -7,7 +7,7 @@ function(quelvo_teste_sefaz nome)
       LINKS quelvo_fiscal quelvo_sefaz_double quelvo_testsupport quelvo_tools quelvo_fileservice OpenSSL::Crypto
             Qt6::Network
       LABELS "sqlite;pg")
-    target_compile_definitions(${nome} PRIVATE QUELVO_SHARED_DIR="${quelvo_fiscal_shared}")
+    target_compile_definitions(${nome} PRIVATE ${quelvo_fiscal_reference})
   endif()
 endfunction()
 

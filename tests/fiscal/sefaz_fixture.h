@@ -30,9 +30,6 @@ protected:
     }
 
     void preparaCertificados() {
-        if (!QFileInfo::exists(pastaEsquemas()))
-            QSKIP(qPrintable(
-                QStringLiteral("The shared fiscal reference folder is missing: %1").arg(pastaEsquemas())));
         QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("xmlsec1")).isEmpty(),
                  "xmlsec1 is not installed");
         QString why;

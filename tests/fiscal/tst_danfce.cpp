@@ -15,7 +15,7 @@ using namespace quelvo::fiscal;
 namespace {
 
 QString amostras() {
-    return QStringLiteral(QUELVO_SHARED_DIR "/fiscal/samples");
+    return QStringLiteral(QUELVO_SAMPLES_DIR);
 }
 
 QByteArray le(const QString& caminho) {
@@ -49,7 +49,7 @@ QByteArray documento(const QString& nome) {
 
 #define AMOSTRA(var, nome)                                                                                   \
     const QByteArray var = documento(QStringLiteral(nome));                                                  \
-    if (var.isEmpty()) QSKIP("The shared NFC-e samples are not next to the repository.")
+    QVERIFY2(!var.isEmpty(), nome)
 
 DanfceModelo modelo(const QByteArray& xml) {
     auto m = lenfce(xml);
@@ -171,7 +171,7 @@ void TestDanfce::textoDaBobina() {
     QFETCH(QString, amostra);
     QFETCH(int, colunas);
     const QByteArray xml = documento(amostra);
-    if (xml.isEmpty()) QSKIP("The shared NFC-e samples are not next to the repository.");
+    QVERIFY(!xml.isEmpty());
     const QStringList linhas = danfcetexto(modelo(xml), colunas);
     for (const QString& l : linhas) {
         QVERIFY2(l.size() <= colunas, qPrintable(l));

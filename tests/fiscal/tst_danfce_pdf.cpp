@@ -29,8 +29,7 @@ QByteArray le(const QString& caminho) {
 }
 
 QByteArray contingenciaBA() {
-    return le(QStringLiteral(QUELVO_SHARED_DIR
-                             "/fiscal/samples/nfce/nfce65-tpEmis9-offline-BA-hom-2018-signed.xml"));
+    return le(QStringLiteral(QUELVO_SAMPLES_DIR "/nfce/nfce65-tpEmis9-offline-BA-hom-2018-signed.xml"));
 }
 
 // The bytes of a stream body, inflated when the dictionary before it says FlateDecode.
@@ -170,7 +169,7 @@ private slots:
 };
 
 void TestDanfcePdf::initTestCase() {
-    if (contingenciaBA().isEmpty()) QSKIP("The shared NFC-e samples are not next to the repository.");
+    QVERIFY(!contingenciaBA().isEmpty());
     store::PathConnection c;
     c.local = true;
     auto s = tools::prepareWorkDir(m_dir.path(), c);

@@ -12,9 +12,9 @@ using namespace quelvo::fiscal;
 
 namespace {
 
-const QString Esquemas = QStringLiteral(QUELVO_SHARED_DIR "/fiscal/schemas");
-// The NFe's package, as the terminal is configured; the event's package is published apart, beside it.
-const QString PacoteNFe = Esquemas + QStringLiteral("/PL_010b_NT2025_002_v1.30");
+const QString Esquemas = QStringLiteral(QUELVO_SCHEMAS_DIR);
+// The NFe's package, as the terminal is configured; the event's package is published apart, inside it.
+const QString PacoteNFe = Esquemas;
 const QString PacoteCancelamento = Esquemas + QStringLiteral("/Evento_Canc_PL_v1.01");
 
 QByteArray le(const QString& caminho) {
@@ -31,7 +31,7 @@ QByteArray elemento(const QByteArray& xml, const QByteArray& nome) {
 // A real signed cancellation request of São Paulo's homologation, out of its SOAP envelope.
 QByteArray cancelamento() {
     return elemento(
-        le(QStringLiteral(QUELVO_SHARED_DIR "/fiscal/samples/sefaz/"
+        le(QStringLiteral(QUELVO_SAMPLES_DIR "/sefaz/"
                                             "envEvento-110111-cancelamento-SP-hom-2017.request.soap.xml")),
         "envEvento");
 }
@@ -66,8 +66,8 @@ class TestEventosEsquema : public QObject {
 
 private slots:
     void initTestCase() {
-        if (!QFileInfo::exists(PacoteCancelamento) || !QFileInfo::exists(PacoteNFe))
-            QSKIP(qPrintable(QStringLiteral("The shared fiscal schemas are missing: %1").arg(Esquemas)));
+        QVERIFY2(QFileInfo::exists(PacoteCancelamento + QStringLiteral("/envEventoCancNFe_v1.00.xsd")),
+                 qPrintable(Esquemas));
         QVERIFY(m_xml.status().ok());
         QVERIFY(cancelamento().contains("<Signature"));
     }

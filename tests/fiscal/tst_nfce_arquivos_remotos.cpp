@@ -31,11 +31,8 @@ QByteArray le(const QString& caminho) {
 QList<QPair<QByteArray, QByteArray>> documentos() {
     QList<QPair<QByteArray, QByteArray>> d;
     const QByteArray real = le(QStringLiteral(
-        QUELVO_SHARED_DIR "/fiscal/samples/nfce/nfce65-nfeProc-v3.10-PR-prod-2017-NFCeProd1.xml"));
-    if (!real.startsWith('<'))
-        qWarning("The shared nfeProc sample is missing: only the made-up document is checked");
-    else
-        d.append({QByteArray("nfeProc assinado"), real});
+        QUELVO_SAMPLES_DIR "/nfce/nfce65-nfeProc-v3.10-PR-prod-2017-NFCeProd1.xml"));
+    d.append({QByteArray("nfeProc assinado"), real});
     d.append(
         {QByteArray("texto arriscado"),
          QByteArray(

@@ -113,9 +113,6 @@ private:
 };
 
 void TestNfceAssembly::initTestCase() {
-    if (!QFileInfo::exists(test::pastaEsquemas()))
-        QSKIP(qPrintable(
-            QStringLiteral("The shared fiscal reference folder is missing: %1").arg(test::pastaEsquemas())));
     QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("xmlsec1")).isEmpty(),
              "xmlsec1 is not installed");
     QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("xmllint")).isEmpty(),

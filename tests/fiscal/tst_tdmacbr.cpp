@@ -50,8 +50,6 @@ private:
 };
 
 void TestTdmacbr::initTestCase() {
-    if (!QFileInfo::exists(test::pastaEsquemas()))
-        QSKIP(qPrintable(QStringLiteral("The shared fiscal reference folder is missing: %1").arg(test::pastaEsquemas())));
     QString why;
     QVERIFY2(test::geraCertificados(m_pasta.path(), test::CnpjLoja, &m_certs, &why), qPrintable(why));
     QVERIFY2(test::geraCertificadosServidor(m_pasta.path(), &m_servidor, &why), qPrintable(why));

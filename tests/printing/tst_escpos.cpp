@@ -82,6 +82,7 @@ void TestEscpos::destino_data() {
     QTest::newRow("bare queue name") << QStringLiteral("EPSON_TM") << T::Cups << QStringLiteral("EPSON_TM")
                                      << 0;
     QTest::newRow("nothing") << QStringLiteral("  ") << T::Nenhum << QString() << 0;
+    QTest::newRow("the screen") << QStringLiteral("TELA:") << T::Tela << QString() << 0;
 }
 
 void TestEscpos::destino() {

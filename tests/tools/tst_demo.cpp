@@ -6,8 +6,12 @@
 #include "store/products.h"
 #include "store/tdm.h"
 #include "tools/demo_data.h"
+#include "tools/schema_files.h"
 #include "tools/workdir.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
@@ -75,6 +79,7 @@ private slots:
     void wordSearch_data();
     void wordSearch();
     void customersAndShop();
+    void schemasInTheWorkingFolder();
     // Last: it appends to the demo store.
     void generatedCatalogue();
 
@@ -216,15 +221,19 @@ void TestDemo::kitHasComponents() {
 }
 
 void TestDemo::offersAroundToday() {
-    auto rows = banco().rows(QStringLiteral("SELECT o.venda, o.dti, o.hi, o.dtf, o.hf, p.venda AS preco "
-                                            "FROM ofertas o JOIN produtos p ON p.codigo=o.codigo"));
+    auto rows = banco().rows(QStringLiteral("SELECT o.venda, o.dti, o.hi, o.dtf, o.hf, p.venda AS preco, "
+                                            "p.desconto FROM ofertas o JOIN produtos p ON p.codigo=o.codigo"));
     QVERIFY(rows);
     int current = 0, expired = 0, todayOnly = 0, untilNoon = 0;
     for (const store::Row& r : rows.value()) {
         const store::Offer o{r.decimal(QStringLiteral("venda")), r.date(QStringLiteral("dti")),
                              r.time(QStringLiteral("hi")), r.date(QStringLiteral("dtf")),
                              r.time(QStringLiteral("hf"))};
-        QVERIFY(o.venda > Decimal(0) && o.venda < r.decimal(QStringLiteral("preco")));
+        const Decimal preco = r.decimal(QStringLiteral("preco"));
+        QVERIFY(o.venda > Decimal(0) && o.venda < preco);
+        // Within the product's maximum discount: a cashier sells it without a supervisor's release.
+        const Decimal piso = preco - preco * r.decimal(QStringLiteral("desconto")) / Decimal(100);
+        QVERIFY2(o.venda >= piso, qPrintable(o.venda.toString() + QStringLiteral(" < ") + piso.toString()));
         QVERIFY(o.dti <= o.dtf);
         current += store::offerApplies(o, Today, QTime(10, 0)) ? 1 : 0;
         expired += o.dtf < Today ? 1 : 0;
@@ -371,6 +380,27 @@ void TestDemo::generatedCatalogue() {
     auto found = banco().rows(QStringLiteral("SELECT codigo FROM produtos WHERE ") + cond.value().sql,
                               cond.value().values);
     QVERIFY(found && found.value().size() == 1);
+}
+
+// The program carries the official schemas and lays them out as the fiscal module looks for them: the
+// NFC-e's package at the top, each event's package in its own folder. A file the shop replaced stays.
+void TestDemo::schemasInTheWorkingFolder() {
+    const QString pasta = m_dir.filePath(QStringLiteral("trabalho/Schemas"));
+    auto n = tools::instalaEsquemas(pasta);
+    QVERIFY2(n, qPrintable(n.error()));
+    QVERIFY(n.value() > 20);
+    for (const char* f : {"nfe_v4.00.xsd", "inutNFe_v4.00.xsd", "Evento_Canc_PL_v1.01/envEventoCancNFe_v1.00.xsd",
+                          "Evento_CancSubst_v1.00/envEventoCancSubst_v1.00.xsd", "ConsCad_v2.00/consCad_v2.00.xsd",
+                          "FONTES.md"})
+        QVERIFY2(QFileInfo(QDir(pasta).filePath(QString::fromLatin1(f))).size() > 0, f);
+    QFile proprio(QDir(pasta).filePath(QStringLiteral("nfe_v4.00.xsd")));
+    QVERIFY(proprio.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    proprio.write("<!-- pacote novo -->");
+    proprio.close();
+    auto again = tools::instalaEsquemas(pasta);
+    QVERIFY(again && again.value() == 0);
+    QVERIFY(proprio.open(QIODevice::ReadOnly));
+    QCOMPARE(proprio.readAll(), QByteArray("<!-- pacote novo -->"));
 }
 
 QTEST_GUILESS_MAIN(TestDemo)

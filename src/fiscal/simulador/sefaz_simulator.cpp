@@ -1,5 +1,5 @@
-// The tax authority double: HTTPS on loopback with the NFC-e services.
-#include "sefaz_double.h"
+// The tax authority simulator: HTTPS on loopback with the NFC-e services.
+#include "fiscal/simulador/sefaz_simulator.h"
 
 #include "fiscal/qrcode.h"
 #include "fiscal/sefaz.h"
@@ -15,7 +15,7 @@
 #include <QTemporaryFile>
 #include <QTimer>
 
-namespace quelvo::test {
+namespace quelvo::simulador {
 
 using fiscal::ServicoSefaz;
 
@@ -56,6 +56,7 @@ QByteArray motivo(int cStat) {
     case 217: return "Rejeição: NF-e não consta na base de dados da SEFAZ";
     case 225: return "Rejeição: Falha no Schema XML do lote de NFe";
     case 241: return "Rejeição: Um número da faixa já foi utilizado";
+    case 252: return "Rejeição: Ambiente informado diverge do Ambiente de recebimento";
     case 256: return "Rejeição: Uma NF-e da faixa já está inutilizada na Base de dados da SEFAZ";
     case 297: return "Rejeição: Assinatura difere do calculado";
     case 464: return "Rejeição: Código de Hash no QR-Code difere do calculado";
@@ -67,7 +68,7 @@ QByteArray motivo(int cStat) {
 
 } // namespace
 
-bool geraCertificadosServidor(const QString& pasta, CertificadosServidor* out, QString* why) {
+bool geraCertificadosServidor(const QString& pasta, CertificadosServidor* out, QString* why, int dias) {
     const QDir d(pasta);
     out->caPem = d.filePath(QStringLiteral("sefaz-ca.pem"));
     out->certPem = d.filePath(QStringLiteral("sefaz-servidor.pem"));
@@ -82,8 +83,8 @@ bool geraCertificadosServidor(const QString& pasta, CertificadosServidor* out, Q
     e.close();
     return openssl({QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("rsa:2048"),
                     QStringLiteral("-nodes"), QStringLiteral("-keyout"), caKey, QStringLiteral("-out"), out->caPem,
-                    QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"),
-                    QStringLiteral("/CN=AC SEFAZ DE TESTE")},
+                    QStringLiteral("-days"), QString::number(dias), QStringLiteral("-subj"),
+                    QStringLiteral("/CN=AC DO SIMULADOR DA SEFAZ - SIMULACAO")},
                    why) &&
            openssl({QStringLiteral("req"), QStringLiteral("-newkey"), QStringLiteral("rsa:2048"), QStringLiteral("-nodes"),
                     QStringLiteral("-keyout"), out->chavePem, QStringLiteral("-out"), csr, QStringLiteral("-subj"),
@@ -91,18 +92,18 @@ bool geraCertificadosServidor(const QString& pasta, CertificadosServidor* out, Q
                    why) &&
            openssl({QStringLiteral("x509"), QStringLiteral("-req"), QStringLiteral("-in"), csr, QStringLiteral("-CA"),
                     out->caPem, QStringLiteral("-CAkey"), caKey, QStringLiteral("-CAcreateserial"), QStringLiteral("-out"),
-                    out->certPem, QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-extfile"), ext},
+                    out->certPem, QStringLiteral("-days"), QString::number(dias), QStringLiteral("-extfile"), ext},
                    why);
 }
 
-bool SefazDouble::inicia(const CertificadosServidor& certs, const QString& certClientePem, const QString& pastaEsquemas,
-                         const QString& csc, QString* why) {
+bool SimuladorSefaz::inicia(const CertificadosServidor& certs, const QString& certClientePem, const QString& pastaEsquemas,
+                         const QString& csc, QString* why, quint16 porta) {
     m_esquemas = pastaEsquemas;
     m_csc = csc;
     m_certCliente = certClientePem;
     QFile c(certs.certPem), k(certs.chavePem), cli(certClientePem);
     if (!c.open(QIODevice::ReadOnly) || !k.open(QIODevice::ReadOnly) || !cli.open(QIODevice::ReadOnly)) {
-        *why = QStringLiteral("certificates of the double missing");
+        *why = QStringLiteral("certificates of the simulator missing");
         return false;
     }
     QSslConfiguration conf = QSslConfiguration::defaultConfiguration();
@@ -128,14 +129,14 @@ bool SefazDouble::inicia(const CertificadosServidor& certs, const QString& certC
             });
         }
     });
-    if (!m_servidor.listen(QHostAddress::LocalHost, 0)) {
+    if (!m_servidor.listen(QHostAddress::LocalHost, porta)) {
         *why = m_servidor.errorString();
         return false;
     }
     return true;
 }
 
-void SefazDouble::atende(QSslSocket* s) {
+void SimuladorSefaz::atende(QSslSocket* s) {
     QByteArray& b = m_buffers[s];
     b += s->readAll();
     const qsizetype fimCabecalho = b.indexOf("\r\n\r\n");
@@ -151,6 +152,20 @@ void SefazDouble::atende(QSslSocket* s) {
     b.clear();
     Plano plano;
     const QByteArray resposta = processa(corpo, &plano);
+    if (registro) {
+        QString estado = fiscal::textoxml(resposta, u"cStat", u"infProt");
+        if (estado.isEmpty()) estado = fiscal::textoxml(resposta, u"cStat", u"retEvento");
+        if (estado.isEmpty()) estado = fiscal::textoxml(resposta, u"cStat");
+        const QString motivo = fiscal::textoxml(resposta, u"xMotivo", u"infProt");
+        const QString chave = fiscal::textoxml(resposta, u"chNFe");
+        const QString nProt = fiscal::textoxml(resposta, u"nProt");
+        registro(QStringLiteral("%1 %2: %3 %4%5")
+                     .arg(recebidos.value(recebidos.size() - 1),
+                          chave.isEmpty() ? QString() : QStringLiteral("chave ") + chave,
+                          estado.isEmpty() ? QStringLiteral("falha") : estado,
+                          motivo.isEmpty() ? fiscal::textoxml(resposta, u"xMotivo") : motivo,
+                          nProt.isEmpty() ? QString() : QStringLiteral(" (protocolo %1)").arg(nProt)));
+    }
     switch (plano.modo) {
     case Modo::Trava: return;
     case Modo::Reinicia:
@@ -173,13 +188,13 @@ void SefazDouble::atende(QSslSocket* s) {
         envia();
 }
 
-QByteArray SefazDouble::envelope(const char* servico, const QByteArray& corpo) {
+QByteArray SimuladorSefaz::envelope(const char* servico, const QByteArray& corpo) {
     return "<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\">"
            "<soap:Body><nfeResultMsg xmlns=\"http://www.portalfiscal.inf.br/nfe/wsdl/" +
            QByteArray(servico) + "\">" + corpo + "</nfeResultMsg></soap:Body></soap:Envelope>";
 }
 
-QString SefazDouble::confere(const QByteArray& nfe) {
+QString SimuladorSefaz::confere(const QByteArray& nfe) {
     fiscal::ServicosXml xml;
     const QByteArray doc = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + nfe;
     if (auto s = xml.valida(doc, m_esquemas); !s)
@@ -205,7 +220,7 @@ QString SefazDouble::confere(const QByteArray& nfe) {
     return {};
 }
 
-int SefazDouble::memoria(const QString& chave, qint64 nNF, QString* outra) const {
+int SimuladorSefaz::memoria(const QString& chave, qint64 nNF, QString* outra) const {
     if (autorizadas.contains(chave))
         return 204;
     if (denegadas.contains(chave))
@@ -222,7 +237,7 @@ int SefazDouble::memoria(const QString& chave, qint64 nNF, QString* outra) const
     return 100;
 }
 
-QByteArray SefazDouble::protocolo(const QString& chave, int cStat, const QByteArray& xMotivo) {
+QByteArray SimuladorSefaz::protocolo(const QString& chave, int cStat, const QByteArray& xMotivo) {
     QString nProt;
     if (cStat == 100 || cStat == 150) {
         if (!autorizadas.contains(chave))
@@ -233,12 +248,12 @@ QByteArray SefazDouble::protocolo(const QString& chave, int cStat, const QByteAr
             denegadas.insert(chave, QString::number(m_protocolo++));
         nProt = denegadas.value(chave);
     }
-    return "<protNFe versao=\"4.00\"><infProt><tpAmb>2</tpAmb><verAplic>DUBLE-1</verAplic><chNFe>" + chave.toLatin1() +
+    return "<protNFe versao=\"4.00\"><infProt><tpAmb>2</tpAmb><verAplic>" + QByteArray(VersaoAplicativo) + "</verAplic><chNFe>" + chave.toLatin1() +
            "</chNFe><dhRecbto>2026-03-10T14:30:05-03:00</dhRecbto>" + (nProt.isEmpty() ? QByteArray() : tag("nProt", nProt.toLatin1())) +
            tag("cStat", QByteArray::number(cStat)) + tag("xMotivo", xMotivo) + "</infProt></protNFe>";
 }
 
-QByteArray SefazDouble::processa(const QByteArray& corpo, Plano* plano) {
+QByteArray SimuladorSefaz::processa(const QByteArray& corpo, Plano* plano) {
     const auto proximo = [this, plano](ServicoSefaz s) {
         auto& fila = m_planos[int(s)];
         if (!fila.isEmpty())
@@ -251,19 +266,23 @@ QByteArray SefazDouble::processa(const QByteArray& corpo, Plano* plano) {
                                  "</soap:Fault></soap:Body></soap:Envelope>");
     };
     const auto retEnviNFe = [this](int cStat, const QByteArray& resto) {
-        return envelope("NFeAutorizacao4", "<retEnviNFe xmlns=\"" + ns() + "\" versao=\"4.00\"><tpAmb>2</tpAmb><verAplic>DUBLE-1</verAplic>" +
+        return envelope("NFeAutorizacao4", "<retEnviNFe xmlns=\"" + ns() + "\" versao=\"4.00\"><tpAmb>2</tpAmb><verAplic>" + QByteArray(VersaoAplicativo) + "</verAplic>" +
                                                tag("cStat", QByteArray::number(cStat)) + tag("xMotivo", motivo(cStat)) +
                                                "<cUF>35</cUF>" + resto + "</retEnviNFe>");
     };
     const auto retConsReciNFe = [this](const QString& nRec, int cStat, const QByteArray& resto) {
-        return envelope("NFeRetAutorizacao4", "<retConsReciNFe xmlns=\"" + ns() + "\" versao=\"4.00\"><tpAmb>2</tpAmb><verAplic>DUBLE-1</verAplic>" +
+        return envelope("NFeRetAutorizacao4", "<retConsReciNFe xmlns=\"" + ns() + "\" versao=\"4.00\"><tpAmb>2</tpAmb><verAplic>" + QByteArray(VersaoAplicativo) + "</verAplic>" +
                                                   tag("nRec", nRec.toLatin1()) + tag("cStat", QByteArray::number(cStat)) +
                                                   tag("xMotivo", motivo(cStat)) + "<cUF>35</cUF>" + resto + "</retConsReciNFe>");
     };
 
+    // Only the homologation environment is served: nothing of production may ever be taken here.
+    const bool producao = fiscal::textoxml(corpo, u"tpAmb") == u"1";
     if (corpo.contains("<enviNFe")) {
         recebidos << QStringLiteral("enviNFe");
         proximo(ServicoSefaz::Autorizacao);
+        if (producao)
+            return retEnviNFe(252, {});
         if (plano->modo == Modo::Falha)
             return falha();
         if (plano->modo == Modo::Reinicia || plano->modo == Modo::Trava)
@@ -298,6 +317,10 @@ QByteArray SefazDouble::processa(const QByteArray& corpo, Plano* plano) {
         }
         return retEnviNFe(104, protocolo(chave, cStat, xMotivo));
     }
+    if (producao) {
+        recebidos << QStringLiteral("producao");
+        return falha();
+    }
     if (corpo.contains("<consReciNFe")) {
         recebidos << QStringLiteral("consReciNFe");
         proximo(ServicoSefaz::RetAutorizacao);
@@ -328,7 +351,7 @@ QByteArray SefazDouble::processa(const QByteArray& corpo, Plano* plano) {
             prot = protocolo(chave, 100, motivo(100));
         else if (denegadas.contains(chave))
             prot = protocolo(chave, 110, motivo(110));
-        return envelope("NFeConsultaProtocolo4", "<retConsSitNFe xmlns=\"" + ns() + "\" versao=\"4.00\"><tpAmb>2</tpAmb><verAplic>DUBLE-1</verAplic>" +
+        return envelope("NFeConsultaProtocolo4", "<retConsSitNFe xmlns=\"" + ns() + "\" versao=\"4.00\"><tpAmb>2</tpAmb><verAplic>" + QByteArray(VersaoAplicativo) + "</verAplic>" +
                                                      tag("cStat", QByteArray::number(cStat)) + tag("xMotivo", motivo(cStat)) +
                                                      "<cUF>35</cUF>" + tag("chNFe", chave.toLatin1()) + prot +
                                                      "</retConsSitNFe>");
@@ -345,9 +368,9 @@ QByteArray SefazDouble::processa(const QByteArray& corpo, Plano* plano) {
         if (cStat == 135 || cStat == 155)
             canceladas.insert(chave);
         return envelope("NFeRecepcaoEvento4", "<retEnvEvento xmlns=\"" + ns() + "\" versao=\"1.00\">" + tag("idLote", fiscal::textoxml(corpo, u"idLote").toLatin1()) +
-                                                  "<tpAmb>2</tpAmb><verAplic>DUBLE-1</verAplic><cOrgao>35</cOrgao><cStat>128</cStat>"
+                                                  "<tpAmb>2</tpAmb><verAplic>" + QByteArray(VersaoAplicativo) + "</verAplic><cOrgao>35</cOrgao><cStat>128</cStat>"
                                                   "<xMotivo>Lote de Evento Processado</xMotivo><retEvento versao=\"1.00\"><infEvento>"
-                                                  "<tpAmb>2</tpAmb><verAplic>DUBLE-1</verAplic><cOrgao>35</cOrgao>" +
+                                                  "<tpAmb>2</tpAmb><verAplic>" + QByteArray(VersaoAplicativo) + "</verAplic><cOrgao>35</cOrgao>" +
                                                   tag("cStat", QByteArray::number(cStat)) + tag("xMotivo", motivo(cStat)) +
                                                   tag("chNFe", chave.toLatin1()) + "<tpEvento>110111</tpEvento><nSeqEvento>1</nSeqEvento>" +
                                                   ((cStat == 135 || cStat == 155) ? tag("nProt", QByteArray::number(m_protocolo++)) : QByteArray()) +
@@ -371,7 +394,7 @@ QByteArray SefazDouble::processa(const QByteArray& corpo, Plano* plano) {
         }
         if (cStat == 102)
             inutilizados.insert(n);
-        return envelope("NFeInutilizacao4", "<retInutNFe xmlns=\"" + ns() + "\" versao=\"4.00\"><infInut><tpAmb>2</tpAmb><verAplic>DUBLE-1</verAplic>" +
+        return envelope("NFeInutilizacao4", "<retInutNFe xmlns=\"" + ns() + "\" versao=\"4.00\"><infInut><tpAmb>2</tpAmb><verAplic>" + QByteArray(VersaoAplicativo) + "</verAplic>" +
                                                 tag("cStat", QByteArray::number(cStat)) + tag("xMotivo", motivo(cStat)) +
                                                 "<cUF>35</cUF>" + tag("nNFIni", QByteArray::number(n)) + tag("nNFFin", QByteArray::number(n)) +
                                                 (cStat == 102 ? tag("nProt", QByteArray::number(m_protocolo++)) : QByteArray()) +
@@ -381,4 +404,4 @@ QByteArray SefazDouble::processa(const QByteArray& corpo, Plano* plano) {
     return falha();
 }
 
-} // namespace quelvo::test
+} // namespace quelvo::simulador
