@@ -31,6 +31,8 @@ const QString Principal = QStringLiteral("Tfrmprinc");
 const QString Item = QStringLiteral("edtref");
 const QString Fim = QStringLiteral("Tfrmfimg");
 const QString FimDeVenda = QStringLiteral("Tfrmfimvenda");
+const QString Cpf = QStringLiteral("Tfrmcpfcupom");
+const QString CpfDoConsumidor = QStringLiteral("52998224725");
 
 quint16 portaLivre() {
     QTcpServer s;
@@ -163,6 +165,7 @@ void TestCaminhoDaDemo::primeiraVendaPelasTeclas() {
         .tecla(Fim, Qt::Key_F12, QStringLiteral("btfim"))
         .tecla(FimDeVenda, Qt::Key_E)
         .tecla(FimDeVenda, Qt::Key_N)
+        .entra(Cpf, CpfDoConsumidor, QStringLiteral("edtcpf"))
         .tecla(FimDeVenda, Qt::Key_Escape)
         .espera(Principal, Item);
     QVERIFY2(fecha.roda(), qPrintable(fecha.erro()));
@@ -185,9 +188,10 @@ void TestCaminhoDaDemo::primeiraVendaPelasTeclas() {
         QFile f(it.next());
         const QByteArray xml = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
         guardado = xml.contains("<nfeProc") && xml.contains(chave.toLatin1()) &&
-                   xml.contains(nfce->text(QStringLiteral("NFCE_protocolo")).toLatin1());
+                   xml.contains(nfce->text(QStringLiteral("NFCE_protocolo")).toLatin1()) &&
+                   xml.contains("<dest><CPF>" + CpfDoConsumidor.toLatin1() + "</CPF>");
     }
-    QVERIFY2(guardado, "no nfeProc with the protocol in the working folder");
+    QVERIFY2(guardado, "no nfeProc with the protocol and the consumer's CPF in the working folder");
 
     // The roll on the screen holds the receipt and the DANFCe, with its QR code and the homologation
     // notice, each job ending in a cut.
@@ -233,6 +237,7 @@ void TestCaminhoDaDemo::simuladorParadoEmiteEmContingencia() {
         .digita(Fim, QStringLiteral("d"), QStringLiteral("edtpgto"))
         .tecla(Fim, Qt::Key_F12, QStringLiteral("btfim"))
         .tecla(FimDeVenda, Qt::Key_N)
+        .tecla(Cpf, Qt::Key_Escape, QStringLiteral("edtcpf"))
         .tecla(FimDeVenda, Qt::Key_Escape)
         .espera(Principal, Item);
     QVERIFY2(r.roda(), qPrintable(r.erro()));
