@@ -3,8 +3,7 @@
 # a small host target with the family's flags, and every target of the family reuses it (libraries are
 # position independent, test programs are not, so they cannot share one). Project headers stay out:
 # a change to one of ours must not rebuild the tree.
-# Off until a whole clean build and test run with it have been measured on the 2-core machines.
-option(QUELVO_PCH "Precompile the Qt and standard headers once per target family" OFF)
+option(QUELVO_PCH "Precompile the Qt and standard headers once per target family" ON)
 
 set(QUELVO_PCH_CORE
   <algorithm> <functional> <memory> <optional> <utility> <vector>
