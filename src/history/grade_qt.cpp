@@ -1,6 +1,7 @@
 // The history screens' grid model.
 #include "history/grade_qt.h"
 
+#include "common/formats.h"
 #include "common/tfrmcomum.h"
 
 #include <QFont>
@@ -90,6 +91,18 @@ QTableView* novaGrade(const QStringList& titulos, const char* nome, QWidget* par
     gradeSomenteLeitura(g);
     g->verticalHeader()->setDefaultSectionSize(g->fontMetrics().height() + 6);
     return g;
+}
+
+QString celulaValor(Decimal d) {
+    return formatavalor(d).trimmed();
+}
+
+QString celulaQtde(Decimal d) {
+    return formataqtde(d).trimmed();
+}
+
+QString celulaData(const QDate& d) {
+    return d.toString(QStringLiteral("dd/MM/yyyy"));
 }
 
 } // namespace quelvo::history

@@ -1,8 +1,11 @@
 // The grids of the history screens: rows of ready-made cell texts with a look per row.
 #pragma once
 
+#include "common/decimal.h"
+
 #include <QAbstractTableModel>
 #include <QColor>
+#include <QDate>
 #include <QStringList>
 
 #include <vector>
@@ -43,6 +46,11 @@ private:
     std::vector<EstiloLinha> m_estilos;
     std::vector<bool> m_direita;
 };
+
+// Cell texts: an amount and a quantity as the terminal shows them, without padding; a date dd/MM/yyyy.
+QString celulaValor(Decimal d);
+QString celulaQtde(Decimal d);
+QString celulaData(const QDate& d);
 
 // A read-only grid on a new model with these column titles.
 QTableView* novaGrade(const QStringList& titulos, const char* nome, QWidget* parent, ModeloGrade** modelo);

@@ -32,15 +32,6 @@ namespace quelvo::history {
 
 namespace {
 
-QString valor(Decimal d) {
-    return formatavalor(d).trimmed();
-}
-QString qtde(Decimal d) {
-    return formataqtde(d).trimmed();
-}
-QString textoData(const QDate& d) {
-    return d.toString(QStringLiteral("dd/MM/yyyy"));
-}
 QString numeroOuVazio(qint64 n) {
     return n > 0 ? QString::number(n) : QString();
 }
@@ -460,8 +451,8 @@ FiltroReceitas Tfrmbuscareceita::filtro() const {
 void Tfrmbuscareceita::aplica() {
     // Invalid dates become the month's first and last days, and show so.
     const auto [inicio, fim] = periodoReceitas(m_ctx.clock(), filtro());
-    if (!dataehvalida(m_edtdata1->text())) m_edtdata1->setText(textoData(inicio));
-    if (!dataehvalida(m_edtdata2->text())) m_edtdata2->setText(textoData(fim));
+    if (!dataehvalida(m_edtdata1->text())) m_edtdata1->setText(celulaData(inicio));
+    if (!dataehvalida(m_edtdata2->text())) m_edtdata2->setText(celulaData(fim));
     const qint64 antes = selecionada();
     auto r = listareceitas(m_ctx, filtro());
     if (!r) {
@@ -479,20 +470,20 @@ void Tfrmbuscareceita::aplica() {
         auto n = [&c](const char* n) { return c.integer(QString::fromLatin1(n)); };
         const bool estornado = c.boolean(QStringLiteral("estornado"));
         linhas.push_back({QString::number(n("numero")),
-                          textoData(c.date(QStringLiteral("data"))),
+                          celulaData(c.date(QStringLiteral("data"))),
                           t("hora"),
                           QString::number(n("codigo")),
                           t("nome_cliente"),
-                          valor(d("produtos")),
-                          valor(d("vl_frete")),
-                          valor(d("total")),
+                          celulaValor(d("produtos")),
+                          celulaValor(d("vl_frete")),
+                          celulaValor(d("total")),
                           t("nomeatendente"),
                           t("nomevendedor"),
                           numeroOuVazio(n("osnumero")),
                           numeroOuVazio(n("nfce_numero")),
                           numeroOuVazio(n("filial_geradora_da_receita")),
                           numeroOuVazio(n("numero_receita_filial")),
-                          valor(d("desconto")),
+                          celulaValor(d("desconto")),
                           d("arredondamento").toPlain(3).replace(u'.', u','),
                           closing::descstatus(estornado),
                           t("descricao_id1"),
@@ -571,10 +562,10 @@ void Tfrmbuscareceita::mostraDetalhes() {
         if (venda) {
             const closing::VendaRegistrada& v = venda.value();
             for (const closing::ItemRegistrado& i : v.itens) {
-                itens.push_back({i.ref, i.descricao, i.un, qtde(i.qtde), valor(i.valor), valor(i.desconto),
-                                 valor(v.vl_descontos_geral(i)), valor(v.liquidounitario(i)),
-                                 valor(v.total_liquido(i)), qtde(i.qtde_devolvida),
-                                 qtde(closing::saldo_qtde_venda(i.qtde, i.qtde_devolvida)), valor(i.venda)});
+                itens.push_back({i.ref, i.descricao, i.un, celulaQtde(i.qtde), celulaValor(i.valor), celulaValor(i.desconto),
+                                 celulaValor(v.vl_descontos_geral(i)), celulaValor(v.liquidounitario(i)),
+                                 celulaValor(v.total_liquido(i)), celulaQtde(i.qtde_devolvida),
+                                 celulaQtde(closing::saldo_qtde_venda(i.qtde, i.qtde_devolvida)), celulaValor(i.venda)});
                 chaves.push_back(i.item);
                 EstiloLinha e;
                 if (i.qtde_devolvida > Decimal()) {
@@ -585,13 +576,13 @@ void Tfrmbuscareceita::mostraDetalhes() {
                 estilos.push_back(e);
             }
             for (const closing::PagamentoRegistrado& p : v.pagamentos)
-                pgtos.push_back({p.forma, valor(p.valor), textoData(p.venc), p.dup});
+                pgtos.push_back({p.forma, celulaValor(p.valor), celulaData(p.venc), p.dup});
         }
         auto t = [c](const char* n) { return c->text(QString::fromLatin1(n)); };
-        auto d = [c](const char* n) { return valor(c->decimal(QString::fromLatin1(n))); };
+        auto d = [c](const char* n) { return celulaValor(c->decimal(QString::fromLatin1(n))); };
         const std::pair<const char*, QString> campos[] = {
             {"numero", QString::number(numero)},
-            {"data", textoData(c->date(QStringLiteral("data")))},
+            {"data", celulaData(c->date(QStringLiteral("data")))},
             {"hora", t("hora")},
             {"cliente", t("codigo") + QStringLiteral(" - ") + t("nome_cliente")},
             {"produtos", d("produtos")},
@@ -644,10 +635,10 @@ void Tfrmbuscareceita::mostraPagina(int pagina) {
             for (const store::Row& d : r.value()) {
                 auto t = [&d](const char* n) { return d.text(QString::fromLatin1(n)); };
                 l.push_back(
-                    {t("ref"), t("descricao"), t("un"), t("marca"), qtde(d.decimal(QStringLiteral("qtde"))),
-                     valor(d.decimal(QStringLiteral("valor"))), valor(d.decimal(QStringLiteral("total"))),
-                     textoData(d.date(QStringLiteral("data"))), t("venda_origem_numero"),
-                     textoData(d.date(QStringLiteral("venda_origem_data"))), t("venda_origem_cliente")});
+                    {t("ref"), t("descricao"), t("un"), t("marca"), celulaQtde(d.decimal(QStringLiteral("qtde"))),
+                     celulaValor(d.decimal(QStringLiteral("valor"))), celulaValor(d.decimal(QStringLiteral("total"))),
+                     celulaData(d.date(QStringLiteral("data"))), t("venda_origem_numero"),
+                     celulaData(d.date(QStringLiteral("venda_origem_data"))), t("venda_origem_cliente")});
             }
         m_mdevolvidos->carrega(std::move(l), {});
     } else if (pagina == 3) {
@@ -655,11 +646,11 @@ void Tfrmbuscareceita::mostraPagina(int pagina) {
         if (auto r = servicosreceita(b, numero))
             for (const store::Row& s : r.value()) {
                 auto t = [&s](const char* n) { return s.text(QString::fromLatin1(n)); };
-                l.push_back({t("codigo"), t("descricao"), t("un"), qtde(s.decimal(QStringLiteral("qtde"))),
-                             valor(s.decimal(QStringLiteral("valor"))),
-                             valor(s.decimal(QStringLiteral("desconto"))),
-                             valor(s.decimal(QStringLiteral("vlliquido"))),
-                             valor(s.decimal(QStringLiteral("issqn"))), t("tempo"), t("nome_funcion")});
+                l.push_back({t("codigo"), t("descricao"), t("un"), celulaQtde(s.decimal(QStringLiteral("qtde"))),
+                             celulaValor(s.decimal(QStringLiteral("valor"))),
+                             celulaValor(s.decimal(QStringLiteral("desconto"))),
+                             celulaValor(s.decimal(QStringLiteral("vlliquido"))),
+                             celulaValor(s.decimal(QStringLiteral("issqn"))), t("tempo"), t("nome_funcion")});
             }
         m_mservicos->carrega(std::move(l), {});
     } else if (pagina == 5) {
@@ -667,9 +658,9 @@ void Tfrmbuscareceita::mostraPagina(int pagina) {
         if (auto r = despesasreceita(b, numero))
             for (const store::Row& s : r.value()) {
                 auto t = [&s](const char* n) { return s.text(QString::fromLatin1(n)); };
-                l.push_back({t("codigo"), t("descricao"), t("un"), qtde(s.decimal(QStringLiteral("qtde"))),
-                             valor(s.decimal(QStringLiteral("valor"))),
-                             valor(s.decimal(QStringLiteral("total"))), t("funcion"),
+                l.push_back({t("codigo"), t("descricao"), t("un"), celulaQtde(s.decimal(QStringLiteral("qtde"))),
+                             celulaValor(s.decimal(QStringLiteral("valor"))),
+                             celulaValor(s.decimal(QStringLiteral("total"))), t("funcion"),
                              t("codigo_quem_executou")});
             }
         m_mdespesas->carrega(std::move(l), {});
@@ -889,7 +880,7 @@ void Tfrmbuscareceita::proximoCampo(QWidget* atual, int passo) {
 void Tfrmbuscareceita::deixaData(QLineEdit* campo, bool inicial) {
     if (dataehvalida(campo->text())) return;
     const QDate hoje = m_ctx.clock().today();
-    campo->setText(textoData(inicial ? hoje.addDays(-60) : hoje));
+    campo->setText(celulaData(inicial ? hoje.addDays(-60) : hoje));
 }
 
 void Tfrmbuscareceita::done(int r) {

@@ -25,15 +25,6 @@ namespace quelvo::history {
 
 namespace {
 
-QString valor(Decimal d) {
-    return formatavalor(d).trimmed();
-}
-QString qtde(Decimal d) {
-    return formataqtde(d).trimmed();
-}
-QString textoData(const QDate& d) {
-    return d.toString(QStringLiteral("dd/MM/yyyy"));
-}
 QString arquivoLayout(TerminalContext& ctx) {
     return QDir(ctx.workDir()).filePath(QStringLiteral("gridreceitazv.cnf"));
 }
@@ -226,16 +217,16 @@ void Tfrmreceita::carrega() {
     const QString nomeVendedor = nome("funcion", c.vendedor);
     const std::pair<const char*, QString> valores[] = {
         {"numero", QString::number(c.numero)},
-        {"data", textoData(c.data)},
+        {"data", celulaData(c.data)},
         {"hora", c.hora.toString(QStringLiteral("hh:mm:ss"))},
         {"cliente", QStringLiteral("%1 - %2").arg(c.codigo).arg(c.nome_cliente)},
-        {"produtos", valor(c.produtos)},
-        {"servicos", valor(c.servicos)},
-        {"descontos", valor(c.desconto)},
-        {"encargos", valor(c.encargos)},
-        {"despesas", valor(c.despesas)},
-        {"liquido", valor(c.total)},
-        {"arredondamento", valor(c.arredondamento)},
+        {"produtos", celulaValor(c.produtos)},
+        {"servicos", celulaValor(c.servicos)},
+        {"descontos", celulaValor(c.desconto)},
+        {"encargos", celulaValor(c.encargos)},
+        {"despesas", celulaValor(c.despesas)},
+        {"liquido", celulaValor(c.total)},
+        {"arredondamento", celulaValor(c.arredondamento)},
         {"vendedor", QStringLiteral("%1 - %2").arg(c.vendedor).arg(nomeVendedor)},
         {"atendente", QStringLiteral("%1 - %2").arg(c.atendente).arg(nomeAtendente)},
         {"terminal", c.terminal}};
@@ -250,24 +241,24 @@ void Tfrmreceita::carrega() {
         itens.push_back({i.ref,
                          i.descricao,
                          i.un,
-                         qtde(i.qtde),
-                         valor(i.valor),
-                         valor(c.liquidounitario(i)),
-                         valor(c.total_liquido(i)),
-                         valor(i.desconto),
-                         valor(closing::vl_desconto_percentual(i.desconto, i.valor)),
-                         valor(c.vl_arredondamento(i)),
-                         valor(c.vl_descontos_geral(i)),
-                         valor(closing::totalitem(i.qtde, i.valor)),
+                         celulaQtde(i.qtde),
+                         celulaValor(i.valor),
+                         celulaValor(c.liquidounitario(i)),
+                         celulaValor(c.total_liquido(i)),
+                         celulaValor(i.desconto),
+                         celulaValor(closing::vl_desconto_percentual(i.desconto, i.valor)),
+                         celulaValor(c.vl_arredondamento(i)),
+                         celulaValor(c.vl_descontos_geral(i)),
+                         celulaValor(closing::totalitem(i.qtde, i.valor)),
                          i.serie,
                          i.marca,
-                         valor(i.venda),
+                         celulaValor(i.venda),
                          QString::number(c.atendente),
                          nomeAtendente,
                          QString::number(vendedor),
                          vendedor == c.vendedor ? nomeVendedor : nome("funcion", vendedor),
-                         qtde(i.qtde_devolvida),
-                         qtde(closing::saldo_qtde_venda(i.qtde, i.qtde_devolvida))});
+                         celulaQtde(i.qtde_devolvida),
+                         celulaQtde(closing::saldo_qtde_venda(i.qtde, i.qtde_devolvida))});
         chaves.push_back(i.item);
         EstiloLinha e;
         if (i.qtde_devolvida > Decimal()) {
@@ -283,27 +274,27 @@ void Tfrmreceita::carrega() {
     if (auto r = servicosreceita(b, m_numero))
         for (const store::Row& s : r.value())
             l.push_back({s.text(QStringLiteral("codigo")), s.text(QStringLiteral("descricao")),
-                         s.text(QStringLiteral("un")), qtde(s.decimal(QStringLiteral("qtde"))),
-                         valor(s.decimal(QStringLiteral("valor"))),
-                         valor(s.decimal(QStringLiteral("vlliquido"))),
+                         s.text(QStringLiteral("un")), celulaQtde(s.decimal(QStringLiteral("qtde"))),
+                         celulaValor(s.decimal(QStringLiteral("valor"))),
+                         celulaValor(s.decimal(QStringLiteral("vlliquido"))),
                          s.text(QStringLiteral("nome_funcion"))});
     m_mservicos->carrega(std::move(l), {});
     l.clear();
     for (const closing::PagamentoRegistrado& p : c.pagamentos)
-        l.push_back({p.forma, valor(p.valor), textoData(p.venc)});
+        l.push_back({p.forma, celulaValor(p.valor), celulaData(p.venc)});
     m_mpagamentos->carrega(std::move(l), {});
     l.clear();
     if (auto r = valesreceita(b, m_numero))
         for (const store::Row& s : r.value())
-            l.push_back({s.text(QStringLiteral("documento")), valor(s.decimal(QStringLiteral("valor")))});
+            l.push_back({s.text(QStringLiteral("documento")), celulaValor(s.decimal(QStringLiteral("valor")))});
     m_mvales->carrega(std::move(l), {});
     l.clear();
     if (auto r = despesasreceita(b, m_numero))
         for (const store::Row& s : r.value())
             l.push_back({s.text(QStringLiteral("codigo")), s.text(QStringLiteral("descricao")),
-                         s.text(QStringLiteral("un")), qtde(s.decimal(QStringLiteral("qtde"))),
-                         valor(s.decimal(QStringLiteral("valor"))),
-                         valor(s.decimal(QStringLiteral("total")))});
+                         s.text(QStringLiteral("un")), celulaQtde(s.decimal(QStringLiteral("qtde"))),
+                         celulaValor(s.decimal(QStringLiteral("valor"))),
+                         celulaValor(s.decimal(QStringLiteral("total")))});
     m_mdespesas->carrega(std::move(l), {});
     l.clear();
     std::vector<qint64> entregas;
@@ -313,9 +304,9 @@ void Tfrmreceita::carrega() {
             {m_numero}))
         for (const store::Row& s : r.value()) {
             l.push_back({s.text(QStringLiteral("ref")), s.text(QStringLiteral("descricao")),
-                         s.text(QStringLiteral("un")), qtde(s.decimal(QStringLiteral("qtde"))),
+                         s.text(QStringLiteral("un")), celulaQtde(s.decimal(QStringLiteral("qtde"))),
                          s.text(QStringLiteral("status")),
-                         textoData(s.date(QStringLiteral("data_para_entregar"))),
+                         celulaData(s.date(QStringLiteral("data_para_entregar"))),
                          s.text(QStringLiteral("hora_para_entrega"))});
             entregas.push_back(s.integer(QStringLiteral("item")));
         }

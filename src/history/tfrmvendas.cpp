@@ -116,12 +116,10 @@ void Tfrmvendas::filtra() {
     m_linhas = r.value();
     std::vector<QStringList> linhas;
     for (const Vendido& v : std::as_const(m_linhas)) {
-        auto valor = [](Decimal d) { return formatavalor(d).trimmed(); };
-        auto qtde = [](Decimal d) { return formataqtde(d).trimmed(); };
-        linhas.push_back({QString::number(v.numero), v.data.toString(QStringLiteral("dd/MM/yyyy")),
-                          v.hora.toString(QStringLiteral("hh:mm:ss")), qtde(v.qtde), v.ref, v.descricao, v.un,
-                          valor(v.liquido_unitario()), valor(v.valor), valor(v.desconto), v.nomeVendedor,
-                          valor(v.produtos), valor(v.arredondamento), v.marca, qtde(v.saldo()), v.nomeCliente,
+        linhas.push_back({QString::number(v.numero), celulaData(v.data),
+                          v.hora.toString(QStringLiteral("hh:mm:ss")), celulaQtde(v.qtde), v.ref, v.descricao, v.un,
+                          celulaValor(v.liquido_unitario()), celulaValor(v.valor), celulaValor(v.desconto), v.nomeVendedor,
+                          celulaValor(v.produtos), celulaValor(v.arredondamento), v.marca, celulaQtde(v.saldo()), v.nomeCliente,
                           v.nfce > 0 ? QString::number(v.nfce) : QString()});
     }
     m_modelo->carrega(std::move(linhas), {});
