@@ -5,7 +5,6 @@
 #include "store/products.h"
 #include "terminal/product_search.h"
 
-#include <QUuid>
 
 namespace quelvo::products {
 
@@ -63,13 +62,9 @@ bool lancaperdas(TerminalContext& ctx, const operations::RunOptions& opcoes) {
         return false;
     }
 
-    operations::OperationIdentity id;
-    id.kind = operations::OperationKind::Loss;
-    id.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    id.file = arquivoDaOperacao(QStringLiteral("perdas_"), id.id);
-    id.description = QStringLiteral("Lançamento de perdas");
-    id.localCleanup = limpezaDaVenda();
-    operations::OperationJournal op(ctx, id, opcoes);
+    operations::OperationJournal op(
+        ctx, identidadeDaLista(operations::OperationKind::Loss, QStringLiteral("perdas_"), QStringLiteral("Lançamento de perdas")),
+        opcoes);
 
     const QDateTime agora = ctx.clock().now();
     for (const store::Row& linha : linhas.value()) {

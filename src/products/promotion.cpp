@@ -2,7 +2,6 @@
 
 #include "products/sale_list.h"
 
-#include <QUuid>
 
 namespace quelvo::products {
 
@@ -35,13 +34,9 @@ bool criapromocoes(TerminalContext& ctx, const PeriodoPromocao& periodo, const o
         return false;
     }
 
-    operations::OperationIdentity id;
-    id.kind = operations::OperationKind::Promotion;
-    id.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    id.file = arquivoDaOperacao(QStringLiteral("ofertas_"), id.id);
-    id.description = QStringLiteral("Promoção em massa");
-    id.localCleanup = limpezaDaVenda();
-    operations::OperationJournal op(ctx, id, opcoes);
+    operations::OperationJournal op(
+        ctx, identidadeDaLista(operations::OperationKind::Promotion, QStringLiteral("ofertas_"), QStringLiteral("Promoção em massa")),
+        opcoes);
     for (const store::Row& l : linhas.value()) {
         const store::Statement s{
             QStringLiteral("INSERT INTO ofertas (codigo,ref,venda,dti,hi,dtf,hf,ativo) VALUES (?,?,?,?,?,?,?,?)"),

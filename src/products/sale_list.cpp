@@ -2,6 +2,8 @@
 
 #include "terminal/current_sale.h"
 
+#include <QUuid>
+
 #include <algorithm>
 
 namespace quelvo::products {
@@ -63,6 +65,17 @@ QString arquivoDaOperacao(const QString& prefixo, const QString& id) {
     QString limpo = id;
     limpo.remove(u'-');
     return prefixo + limpo + QStringLiteral(".txt");
+}
+
+operations::OperationIdentity identidadeDaLista(operations::OperationKind tipo, const QString& prefixo,
+                                                const QString& descricao) {
+    operations::OperationIdentity id;
+    id.kind = tipo;
+    id.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    id.file = arquivoDaOperacao(prefixo, id.id);
+    id.description = descricao;
+    id.localCleanup = limpezaDaVenda();
+    return id;
 }
 
 } // namespace quelvo::products

@@ -36,6 +36,11 @@ bool vendaConsumida(const operations::RunResult& r);
 // A journal's name for an operation without a number of its own: the prefix and its identifier.
 QString arquivoDaOperacao(const QString& prefixo, const QString& id);
 
+// The identity of a utility's operation made of the current sale, with a new identifier: its journal is
+// named by the prefix, and its cleanup empties the sale.
+operations::OperationIdentity identidadeDaLista(operations::OperationKind tipo, const QString& prefixo,
+                                                const QString& descricao);
+
 // Runs the utility's journal: a failure is shown and nothing is stored; earlier interrupted ones of its kind
 // are told to the operator. Whether the sale was used up.
 bool executaEConsome(TerminalContext& ctx, operations::OperationJournal& op);
