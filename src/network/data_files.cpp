@@ -1,6 +1,8 @@
 // Files of the shop's data folder kept byte for byte, directly or through the file service.
 #include "network/data_files.h"
 
+#include "network/confined_files.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -21,15 +23,7 @@ Status gravaarquivodados(const ServicoArquivos& s, const QString& pasta, const Q
     const auto acesso = acessoarquivo(s, pasta, arquivo);
     if (acesso.direto) {
         if (acesso.caminho.isEmpty()) return recusado(arquivo);
-        if (!QDir().mkpath(QFileInfo(acesso.caminho).path()))
-            return fail(
-                QStringLiteral("Não foi possível criar a pasta do arquivo %1").arg(acesso.caminho));
-        // Written aside and renamed: a reader never finds half a file.
-        QSaveFile f(acesso.caminho);
-        if (!f.open(QIODevice::WriteOnly) || f.write(dados) != dados.size() || !f.commit())
-            return fail(
-                QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(arquivo, f.errorString()));
-        return {};
+        return gravaconfinado(s.pastadados, acesso.caminho, dados);
     }
     // The file service carries text: only bytes that come back from UTF-8 unchanged may travel (a
     // signed document would no longer match its signature otherwise).
@@ -54,16 +48,7 @@ Result<std::optional<QByteArray>> learquivodados(const ServicoArquivos& s, const
         return std::optional<QByteArray>(texto->value().toUtf8());
     }
     if (acesso.caminho.isEmpty()) return fail(recusado(arquivo).error());
-    if (!QFileInfo::exists(acesso.caminho)) return std::optional<QByteArray>();
-    QFile f(acesso.caminho);
-    if (!f.open(QIODevice::ReadOnly))
-        return fail(
-            QStringLiteral("Não foi possível ler o arquivo %1: %2").arg(arquivo, f.errorString()));
-    QByteArray lido = f.readAll();
-    if (f.error() != QFileDevice::NoError)
-        return fail(
-            QStringLiteral("Não foi possível ler o arquivo %1: %2").arg(arquivo, f.errorString()));
-    return std::optional<QByteArray>(std::move(lido));
+    return leconfinado(s.pastadados, acesso.caminho);
 }
 
 } // namespace quelvo::network

@@ -3,7 +3,9 @@
 
 #include "app/context.h"
 #include "common/system.h"
+#include "network/confined_files.h"
 #include "network/protocol.h"
+#include "network/service_credentials.h"
 
 #include <QDir>
 #include <QEventLoop>
@@ -22,17 +24,24 @@ namespace {
 QString urlServico(const ServicoArquivos& s) {
     auto ip = ipdohost(s.host, s.tempolimite);
     if (!ip || ip->isEmpty()) return {};
-    return QStringLiteral("http://%1:%2").arg(*ip).arg(s.porta);
+    return QStringLiteral("https://%1:%2/").arg(*ip).arg(s.porta);
 }
 
-Status gravaBytes(const QString& caminho, const QByteArray& dados) {
-    if (!QDir().mkpath(QFileInfo(caminho).path()))
-        return fail(QStringLiteral("Não foi possível criar a pasta de %1").arg(caminho));
-    // Written aside and renamed: a reader never sees half a file.
-    QSaveFile f(caminho);
-    if (!f.open(QIODevice::WriteOnly) || f.write(dados) != dados.size() || !f.commit())
-        return fail(QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(caminho, f.errorString()));
-    return {};
+// The client of every request to the service: pinned to the shop's certificate, with the key.
+ClienteHttp clienteServico(const ServicoArquivos& s) {
+    ClienteHttp c;
+    c.tempolimite = s.tempolimite;
+    c.impressao = s.impressao;
+    c.chave = s.chave;
+    c.limiteResposta = TamanhoMaximoArquivo * 3 + 4096; // a text file escaped in its envelope
+    return c;
+}
+
+// A copy into the working folder's "temp": confined to "temp" like a data-folder file to its folder.
+Status gravaTemp(const ServicoArquivos& s, const QString& arquivo, const QByteArray& dados) {
+    const QString temp = QDir(s.workDir).filePath(QStringLiteral("temp"));
+    if (!QDir().mkpath(temp)) return fail(QStringLiteral("Não foi possível criar a pasta %1").arg(temp));
+    return gravaconfinado(temp, temp + u'/' + arquivo, dados);
 }
 
 bool enderecoDestaMaquina(const QHostAddress& a) {
@@ -50,6 +59,15 @@ ServicoArquivos ServicoArquivos::doTerminal(TerminalContext& ctx) {
     s.pastadados = ctx.pastadados();
     s.workDir = ctx.workDir();
     s.host = c.hostserver.trimmed();
+    if (!s.local) {
+        auto p = leprotecao(s.workDir);
+        if (!p)
+            s.erroProtecao = p.error();
+        else {
+            s.impressao = p->impressao;
+            s.chave = p->chave;
+        }
+    }
     return s;
 }
 
@@ -104,10 +122,9 @@ Result<QString> ipdohost(const QString& nome, int tempolimite) {
 
 QString requisicaoqfx(const ServicoArquivos& s, const QString& pedido) {
     const QString url = urlServico(s);
-    if (url.isEmpty()) return respostaFalha();
-    ClienteHttp cliente;
-    cliente.tempolimite = s.tempolimite;
-    auto r = cliente.post(url, corpoFormulario(pedido));
+    // Never a request to an unpinned peer, nor one without the key.
+    if (url.isEmpty() || s.impressao.isEmpty() || s.chave.isEmpty()) return respostaFalha();
+    auto r = clienteServico(s).post(url, corpoFormulario(pedido));
     if (!r || r->status != 200) return respostaFalha();
     return QString::fromUtf8(r->corpo);
 }
@@ -131,10 +148,10 @@ Result<std::optional<QString>> lertextodados(const ServicoArquivos& s, const QSt
     if (s.local) {
         const auto caminho = arquivoconfinado(s.pastadados, pasta, arquivo);
         if (!caminho) return fail(QStringLiteral("Nome de arquivo recusado: %1").arg(arquivo));
-        if (!QFileInfo::exists(*caminho)) return std::optional<QString>();
-        auto texto = learquivo(*caminho);
-        if (!texto) return fail(QStringLiteral("Não foi possível ler o arquivo %1").arg(*caminho));
-        return std::optional<QString>(*texto);
+        auto dados = leconfinado(s.pastadados, *caminho);
+        if (!dados) return fail(dados.error());
+        if (!dados->has_value()) return std::optional<QString>();
+        return std::optional<QString>(QString::fromUtf8(**dados));
     }
     const QString r = requisicaoqfx(s, requisicao({{QStringLiteral("tpreq"), QStringLiteral("RECTXT")},
                                                    {QStringLiteral("pasta"), pasta},
@@ -158,7 +175,7 @@ bool gravatextodados(const ServicoArquivos& s, const QString& texto, const QStri
                      const QString& arquivo) {
     if (s.local) {
         const auto caminho = arquivoconfinado(s.pastadados, pasta, arquivo);
-        return caminho && gravaBytes(*caminho, texto.toUtf8()).ok();
+        return caminho && gravaconfinado(s.pastadados, *caminho, texto.toUtf8()).ok();
     }
     return respostaOk(requisicaoqfx(s, requisicao({{QStringLiteral("tpreq"), QStringLiteral("ENVIO")},
                                                    {QStringLiteral("pasta"), pasta},
@@ -176,23 +193,27 @@ bool enviaarquivodados(const ServicoArquivos& s, const QString& pasta, const QSt
         QFile f(fonte.absoluteFilePath());
         if (!f.open(QIODevice::ReadOnly)) return false;
         const QByteArray dados = f.readAll();
-        return f.error() == QFileDevice::NoError && gravaBytes(*caminho, dados).ok();
+        return f.error() == QFileDevice::NoError && gravaconfinado(s.pastadados, *caminho, dados).ok();
     }
     auto ip = ipdohost(s.host, s.tempolimite);
-    if (!ip || ip->isEmpty()) return false;
-    // Only the file service's machine may fetch, and only this file; the server stops when this
-    // function returns, whatever the way out.
+    if (!ip || ip->isEmpty() || s.impressao.isEmpty() || s.chave.isEmpty()) return false;
+    // Only the file service's machine may fetch, and only this file, over TLS with a certificate made
+    // for this one upload and the shop's key; the server stops when this function returns, whatever
+    // the way out.
+    auto tls = configuracaoefemera();
+    if (!tls) return false;
     ServidorEmbutido servidor(fonte.absoluteFilePath(), QHostAddress(*ip));
+    servidor.protege(*tls, s.chave);
     if (!servidor.inicia(s.portaEmbutido)) return false;
-    ClienteHttp cliente;
-    cliente.tempolimite = s.tempolimite;
-    auto r = cliente.post(
-        QStringLiteral("http://%1:%2").arg(*ip).arg(s.porta),
+    auto r = clienteServico(s).post(
+        urlServico(s),
         corpoFormulario(requisicao({{QStringLiteral("tpreq"), QStringLiteral("UPLOAD")},
                                     {QStringLiteral("pasta"), pasta},
                                     {QStringLiteral("arquivo"), arquivo},
                                     {QStringLiteral("origem"), fonte.absoluteFilePath()},
-                                    {QStringLiteral("porta"), QString::number(servidor.porta())}})));
+                                    {QStringLiteral("porta"), QString::number(servidor.porta())},
+                                    {QStringLiteral("impressao"),
+                                     QString::fromLatin1(impressaodigital(tls->localCertificate()))}})));
     servidor.para();
     return r && r->status == 200 && respostaOk(QString::fromUtf8(r->corpo));
 }
@@ -203,41 +224,37 @@ Result<bool> buscaarquivo(const ServicoArquivos& s, const QString& pasta, const 
     if (s.local) {
         const auto caminho = arquivoconfinado(s.pastadados, pasta, arquivo);
         if (!caminho) return fail(QStringLiteral("Nome de arquivo recusado: %1").arg(arquivo));
-        if (!QFileInfo(*caminho).isFile()) return false;
-        QFile f(*caminho);
-        if (!f.open(QIODevice::ReadOnly))
-            return fail(QStringLiteral("Não foi possível ler o arquivo %1").arg(*caminho));
-        const QByteArray dados = f.readAll();
-        if (f.error() != QFileDevice::NoError)
-            return fail(QStringLiteral("Não foi possível ler o arquivo %1").arg(*caminho));
-        if (auto g = gravaBytes(QDir(s.workDir).filePath(QStringLiteral("temp/") + arquivo), dados); !g)
-            return fail(g.error());
+        auto dados = leconfinado(s.pastadados, *caminho);
+        if (!dados) return fail(dados.error());
+        if (!dados->has_value()) return false;
+        if (auto g = gravaTemp(s, arquivo, **dados); !g) return fail(g.error());
         return true;
     }
     auto ip = ipdohost(s.host, s.tempolimite);
     if (!ip) return fail(ip.error());
     if (ip->isEmpty()) return fail(QStringLiteral("O servidor %1 não tem endereço IPv4").arg(s.host));
+    if (s.impressao.isEmpty() || s.chave.isEmpty())
+        return fail(s.erroProtecao.isEmpty()
+                        ? QStringLiteral("A proteção do serviço de arquivos não foi registrada neste terminal.")
+                        : s.erroProtecao);
     const QString pedido = requisicao({{QStringLiteral("tpreq"), QStringLiteral("DOWNLOAD")},
                                        {QStringLiteral("pasta"), pasta},
                                        {QStringLiteral("arquivo"), arquivo}});
-    ClienteHttp cliente;
-    cliente.tempolimite = s.tempolimite;
-    auto r = cliente.get(QStringLiteral("http://%1:%2/?%3")
-                             .arg(*ip)
-                             .arg(s.porta)
-                             .arg(QString::fromLatin1(corpoFormulario(pedido))));
+    // By POST, like every request: a link in a web page cannot make the service act.
+    auto r = clienteServico(s).post(QStringLiteral("https://%1:%2/").arg(*ip).arg(s.porta), corpoFormulario(pedido));
     if (!r) return fail(r.error());
     if (r->status == 404) return false;
     if (r->status != 200)
         return fail(
             QStringLiteral("O servidor de arquivos recusou o arquivo %1 (%2)").arg(arquivo).arg(r->status));
     if (r->corpo.isEmpty()) return false; // an older service says "missing" with an empty body
-    if (auto g = gravaBytes(QDir(s.workDir).filePath(QStringLiteral("temp/") + arquivo), r->corpo); !g)
+    if (auto g = gravaTemp(s, arquivo, r->corpo); !g)
         return fail(g.error());
     return true;
 }
 
 Status verificaservidorarquivos(const ServicoArquivos& s) {
+    if (!s.local && !s.erroProtecao.isEmpty()) return fail(s.erroProtecao);
     if (!servidorativo(s)) return fail(QStringLiteral("O servidor de arquivos não está ativo !"));
     if (!pastaexiste(s, QString())) return fail(QStringLiteral("A pasta de dados não existe no servidor !"));
     return {};
@@ -248,7 +265,10 @@ ServidorEmbutido::ServidorEmbutido(QString arquivo, QHostAddress permitido, QObj
       m_servidor([this](const PedidoHttp& p, ServidorHttp::Responde r) { trata(p, r); }) {}
 
 Status ServidorEmbutido::inicia(quint16 porta) {
-    return m_servidor.escuta(QHostAddress::AnyIPv4, porta);
+    // Loopback only when the file service is on this machine; otherwise every address, since the
+    // service's route to this terminal is not known here (the handler answers its address alone).
+    return m_servidor.escuta(m_permitido.isLoopback() ? QHostAddress(QHostAddress::LocalHost) : QHostAddress::AnyIPv4,
+                             porta);
 }
 
 void ServidorEmbutido::trata(const PedidoHttp& pedido, const ServidorHttp::Responde& responde) {
@@ -261,9 +281,7 @@ void ServidorEmbutido::trata(const PedidoHttp& pedido, const ServidorHttp::Respo
     }
     // The file service has had its one request: whatever it asked, the server stops.
     m_servidor.para();
-    const qsizetype q = pedido.alvo.indexOf('?');
-    const QString texto =
-        q >= 0 ? lecorpoFormulario(pedido.alvo.mid(q + 1)) : lecorpoFormulario(pedido.corpo);
+    const QString texto = lecorpoFormulario(pedido.corpo);
     if (!ehrequisicao(texto)) {
         responde(RespostaServidor::nenhuma());
         return;

@@ -17,7 +17,8 @@ class TerminalContext;
 namespace quelvo::network {
 
 inline constexpr quint16 PortaServicoArquivos = 12003;
-inline constexpr quint16 PortaServidorEmbutido = 80;
+// Any free port of the unprivileged range: the upload request tells the service which one.
+inline constexpr quint16 PortaServidorEmbutido = 0;
 
 // Where the data folder is and how it is reached. Folders passed to the routines below are relative to
 // the data folder ("documentos", "\xml\nfce"; empty for the folder itself).
@@ -29,6 +30,11 @@ struct ServicoArquivos {
     quint16 porta = PortaServicoArquivos;
     int tempolimite = TempoLimitePadrao;
     quint16 portaEmbutido = PortaServidorEmbutido; // the built-in server during an upload
+    // The service speaks TLS with the shop's own certificate, pinned here by its fingerprint, and
+    // takes only requests that carry the shop's service key (both recorded by "quelvoctl init").
+    QByteArray impressao;
+    QByteArray chave;
+    QString erroProtecao; // why the recorded protection could not be read
 
     static ServicoArquivos doTerminal(TerminalContext& ctx);
 };
@@ -81,6 +87,9 @@ class ServidorEmbutido : public QObject {
     Q_OBJECT
 public:
     ServidorEmbutido(QString arquivo, QHostAddress permitido, QObject* parent = nullptr);
+    // With TLS and the service key, as the file service itself; the peer pins the certificate of
+    // `tls`, which it learns over its own protected request.
+    void protege(const QSslConfiguration& tls, const QByteArray& chave) { m_servidor.protege(tls, chave); }
     Status inicia(quint16 porta);
     void para() { m_servidor.para(); }
     bool ativo() const { return m_servidor.escutando(); }

@@ -7,13 +7,18 @@
 #include <QByteArray>
 #include <QHostAddress>
 #include <QObject>
+#include <QHash>
 #include <QPointer>
+#include <QSslConfiguration>
 #include <QString>
 #include <QTcpServer>
 
 #include <functional>
+#include <optional>
 
 class QTcpSocket;
+class QNetworkReply;
+class QSslCertificate;
 
 namespace quelvo::network {
 
@@ -33,6 +38,13 @@ struct RespostaHttp {
 struct ClienteHttp {
     int tempolimite = TempoLimitePadrao;
     QByteArray tipoConteudo = "application/x-www-form-urlencoded";
+    // When set, an https peer must present exactly the certificate of this SHA-256 (hexadecimal), the
+    // shop's own, whoever signed it; any other is dropped before a byte of the request is sent.
+    QByteArray impressao;
+    // The shop's service key, sent in the CabecalhoChave header.
+    QByteArray chave;
+    // An answer longer than this is cut and the request fails.
+    qint64 limiteResposta = 64LL * 1024 * 1024;
 
     Result<RespostaHttp> get(const QString& url) const;
     Result<RespostaHttp> post(const QString& url, const QByteArray& corpo) const;
@@ -62,9 +74,24 @@ struct RespostaServidor {
     static RespostaServidor nenhuma() { return RespostaServidor{false, 0, {}, {}}; }
 };
 
+// The largest request the services take, headers and body. The biggest thing that travels in a body
+// is a text file of the data folder (a signed NFC-e XML, which the tax authority caps at 500 KB) in
+// form encoding, which can triple it; pictures do not travel in requests (UPLOAD has the service fetch
+// them). 4 MiB holds that with room, and keeps a full house of connections within a few hundred MiB.
+inline constexpr qint64 TamanhoMaximoPedido = 4LL * 1024 * 1024;
+// How long one request may take to arrive whole, however steadily it trickles in.
+inline constexpr int PrazoPedido = 30000;
+// Connections served at once; more are closed as they arrive.
+inline constexpr int MaximoConexoes = 32;
+
+// The header that carries the shop's service key.
+inline constexpr char CabecalhoChave[] = "X-Quelvo-Chave";
+
 // A minimal HTTP/1.1 server: one request per connection, answered then closed. The handler may
 // answer later (after its own network work) through the callback it receives; a connection that
-// closes first simply drops the late answer.
+// closes first simply drops the late answer. Its work is bounded: a request larger than `limite`, one
+// silent for `tempolimite` ms or not whole after `prazo` ms is dropped, and beyond `maximoConexoes`
+// open connections a new one is closed at once, so a slow or hostile peer never holds up the others.
 class ServidorHttp : public QObject {
     Q_OBJECT
 public:
@@ -74,23 +101,41 @@ public:
     explicit ServidorHttp(Tratador tratador, QObject* parent = nullptr);
     ~ServidorHttp() override;
 
+    // TLS with this configuration (certificate and key), and a key every request must carry in the
+    // CabecalhoChave header, by POST only: what is set before escuta() holds for every connection.
+    void protege(const QSslConfiguration& tls, const QByteArray& chave);
+
     // Port 0 picks a free one; see porta().
     Status escuta(const QHostAddress& endereco, quint16 porta);
     void para();
-    bool escutando() const { return m_servidor.isListening(); }
-    quint16 porta() const { return m_servidor.serverPort(); }
+    bool escutando() const;
+    quint16 porta() const;
+    int conexoesAbertas() const { return int(m_conexoes.size()); }
 
-    // Largest request accepted (headers and body); bigger ones are closed unanswered.
-    qint64 limite = 64LL * 1024 * 1024;
-    // A connection that sends nothing for this long is closed.
+    qint64 limite = TamanhoMaximoPedido;
     int tempolimite = TempoLimitePadrao;
+    int prazo = PrazoPedido;
+    int maximoConexoes = MaximoConexoes;
 
 private:
-    void novaConexao();
+    class Escuta;
+    void novaConexao(qintptr descritor);
     void le(QTcpSocket* s);
 
-    QTcpServer m_servidor;
+    Escuta* m_escuta;
     Tratador m_tratador;
+    std::optional<QSslConfiguration> m_tls;
+    QByteArray m_chave;
+    QHash<QTcpSocket*, QByteArray> m_conexoes; // open connections and what each has sent so far
 };
+
+// Lets `resposta` go on only with a peer whose certificate has the SHA-256 `impressao`; any other is
+// aborted before the request is sent. Sets `*recusado` then, when given (it must outlive the reply).
+void fixacertificado(QNetworkReply* resposta, const QByteArray& impressao, bool* recusado = nullptr);
+
+// The SHA-256 of a certificate in hexadecimal, as terminals pin the service's certificate.
+QByteArray impressaodigital(const QSslCertificate& certificado);
+// Whether two keys are equal, in a time that does not tell how much of them matched.
+bool chavesiguais(const QByteArray& a, const QByteArray& b);
 
 } // namespace quelvo::network

@@ -73,7 +73,15 @@ QString desescapaxml(const QString& valor) {
             r += valor.at(i);
             continue;
         }
-        const qsizetype fim = valor.indexOf(u';', i);
+        // The longest name we know ("#1114111", "#x10FFFF") is short: look for its ";" only that far, so
+        // a text of many lone "&" costs one pass, not one pass per "&".
+        constexpr qsizetype MaiorEntidade = 10;
+        qsizetype fim = -1;
+        for (qsizetype j = i + 1; j < valor.size() && j <= i + MaiorEntidade + 1; ++j)
+            if (valor.at(j) == u';') {
+                fim = j;
+                break;
+            }
         const QString nome = fim > i ? valor.mid(i + 1, fim - i - 1) : QString();
         QString troca;
         if (nome == u"amp")

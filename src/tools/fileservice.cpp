@@ -2,6 +2,7 @@
 // terminal's built-in server and downloads, all inside the data folder.
 #include "tools/fileservice.h"
 
+#include "network/confined_files.h"
 #include "network/protocol.h"
 
 #include <QDir>
@@ -36,27 +37,20 @@ RespostaServidor falha(const QString& motivo) {
 
 const QString Recusado = QStringLiteral("Caminho recusado");
 
-bool grava(const QString& caminho, const QByteArray& dados) {
-    if (!QDir().mkpath(QFileInfo(caminho).path())) return false;
-    QSaveFile f(caminho);
-    return f.open(QIODevice::WriteOnly) && f.write(dados) == dados.size() && f.commit();
-}
 
-// The request text of a GET (its query) or a POST (its form body, or the bare envelope).
+// The request text of a POST: its form body, or the bare envelope. (The server takes nothing else.)
 QString textoDoPedido(const PedidoHttp& p) {
-    if (p.metodo == "GET") {
-        const qsizetype q = p.alvo.indexOf('?');
-        return q >= 0 ? lecorpoFormulario(p.alvo.mid(q + 1)) : QString();
-    }
     if (p.corpo.startsWith('<')) return QString::fromUtf8(p.corpo);
     return lecorpoFormulario(p.corpo);
 }
 
 } // namespace
 
-ServicoArquivos::ServicoArquivos(QString pasta, QObject* parent)
-    : QObject(parent), m_pasta(QDir::cleanPath(QFileInfo(pasta).absoluteFilePath())),
-      m_servidor([this](const PedidoHttp& p, ServidorHttp::Responde r) { trata(p, r); }) {}
+ServicoArquivos::ServicoArquivos(QString pasta, const CredenciaisServico& credenciais, QObject* parent)
+    : QObject(parent), m_pasta(QDir::cleanPath(QFileInfo(pasta).absoluteFilePath())), m_chave(credenciais.chave),
+      m_servidor([this](const PedidoHttp& p, ServidorHttp::Responde r) { trata(p, r); }) {
+    m_servidor.protege(credenciais.configuracao(), credenciais.chave);
+}
 
 Status ServicoArquivos::escuta(const QHostAddress& endereco, quint16 porta) {
     if (!QFileInfo(m_pasta).isDir())
@@ -92,26 +86,24 @@ void ServicoArquivos::trata(const PedidoHttp& pedido, const ServidorHttp::Respon
             responde(falha(Recusado));
             return;
         }
-        if (!QFileInfo::exists(*c)) {
+        const auto dados = leconfinado(m_pasta, *c);
+        if (!dados) {
+            responde(falha(QStringLiteral("Erro de leitura")));
+            return;
+        }
+        if (!dados->has_value()) {
             responde(
                 ok({{QStringLiteral("existe"), QStringLiteral("N")}, {QStringLiteral("texto"), QString()}}));
             return;
         }
-        QFile f(*c);
-        QByteArray dados;
-        if (f.open(QIODevice::ReadOnly)) dados = f.readAll();
-        if (!f.isOpen() || f.error() != QFileDevice::NoError) {
-            responde(falha(QStringLiteral("Erro de leitura")));
-            return;
-        }
         responde(ok({{QStringLiteral("existe"), QStringLiteral("S")},
-                     {QStringLiteral("texto"), QString::fromUtf8(dados)}}));
+                     {QStringLiteral("texto"), QString::fromUtf8(**dados)}}));
     } else if (tipo == u"ENVIO") {
         const auto c = arquivoconfinado(m_pasta, pasta, arquivo);
         if (!c)
             responde(falha(Recusado));
         else
-            responde(grava(*c, valortag(QStringLiteral("texto"), texto).toUtf8())
+            responde(gravaconfinado(m_pasta, *c, valortag(QStringLiteral("texto"), texto).toUtf8()).ok()
                          ? ok()
                          : falha(QStringLiteral("Erro de gravação")));
     } else if (tipo == u"UPLOAD") {
@@ -130,18 +122,14 @@ void ServicoArquivos::download(const QString& pedido, const ServidorHttp::Respon
         responde(r);
         return;
     }
-    QFile f(*c);
-    if (!QFileInfo(*c).isFile()) {
-        r.status = 404;
-    } else if (!f.open(QIODevice::ReadOnly)) {
+    const auto dados = leconfinado(m_pasta, *c);
+    if (!dados) {
         r.status = 500;
+    } else if (!dados->has_value()) {
+        r.status = 404;
     } else {
-        r.corpo = f.readAll();
+        r.corpo = **dados;
         r.tipo = "application/octet-stream";
-        if (f.error() != QFileDevice::NoError) {
-            r.corpo.clear();
-            r.status = 500;
-        }
     }
     responde(r);
 }
@@ -157,20 +145,34 @@ void ServicoArquivos::upload(const QString& pedido, const QHostAddress& terminal
     }
     bool portaOk = false;
     const uint porta = valortag(QStringLiteral("porta"), pedido).toUInt(&portaOk);
+    // The terminal's one-shot server is as protected as this one: TLS with the certificate it made for
+    // this upload (its fingerprint came in this authenticated request), the shop's key, POST.
+    const QByteArray impressao = valortag(QStringLiteral("impressao"), pedido).toLatin1().toLower();
+    if (!portaOk || porta == 0 || porta > 65535 || impressao.size() != 64) {
+        responde(falha(Recusado));
+        return;
+    }
     // The terminal's built-in server is fetched on the address the request came from, never elsewhere.
     const QString busca = requisicao(
         {{QStringLiteral("tpreq"), QStringLiteral("DOWNLOAD")}, {QStringLiteral("arquivo"), origem}});
     QUrl url;
-    url.setScheme(QStringLiteral("http"));
+    url.setScheme(QStringLiteral("https"));
     url.setHost(terminal.toString());
-    url.setPort(portaOk && porta > 0 && porta < 65536 ? int(porta) : 80);
+    url.setPort(int(porta));
     url.setPath(QStringLiteral("/"));
-    url.setQuery(QString::fromLatin1(corpoFormulario(busca)), QUrl::StrictMode);
     QNetworkRequest req(url);
     req.setTransferTimeout(tempolimite);
-    QNetworkReply* resposta = m_rede.get(req);
+    req.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/x-www-form-urlencoded"));
+    req.setRawHeader(CabecalhoChave, m_chave);
+    QNetworkReply* resposta = m_rede.post(req, corpoFormulario(busca));
+    fixacertificado(resposta, impressao);
     const QString caminho = *destino;
-    connect(resposta, &QNetworkReply::finished, this, [resposta, caminho, responde] {
+    const QString pasta = m_pasta;
+    // A terminal that sends more than any file of the folder may hold is cut off.
+    connect(resposta, &QNetworkReply::downloadProgress, resposta, [resposta](qint64 recebido, qint64 total) {
+        if (recebido > TamanhoMaximoArquivo || total > TamanhoMaximoArquivo) resposta->abort();
+    });
+    connect(resposta, &QNetworkReply::finished, this, [resposta, caminho, pasta, responde] {
         resposta->deleteLater();
         const int status = resposta->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         const QByteArray dados = resposta->readAll();
@@ -179,7 +181,7 @@ void ServicoArquivos::upload(const QString& pedido, const QHostAddress& terminal
             responde(falha(QStringLiteral("Arquivo não recebido do terminal")));
             return;
         }
-        responde(grava(caminho, dados) ? ok() : falha(QStringLiteral("Erro de gravação")));
+        responde(gravaconfinado(pasta, caminho, dados).ok() ? ok() : falha(QStringLiteral("Erro de gravação")));
     });
 }
 

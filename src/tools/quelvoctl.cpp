@@ -1,5 +1,6 @@
 // quelvoctl: prepares working folders and stores, sets operator passwords, shows counters.
 #include "common/password.h"
+#include "network/service_credentials.h"
 #include "fiscal/simulador/demo_fiscal.h"
 #include "fiscal/simulador/sefaz_simulator.h"
 #include "fiscal/simulator_link.h"
@@ -34,13 +35,16 @@ int usage() {
              "  quelvoctl demo DIR                  pasta de trabalho com uma loja de demonstração embutida\n"
              "  quelvoctl init DIR [--dados PASTA]  pasta de trabalho com banco embutido (SQLite)\n"
              "  quelvoctl init DIR --server HOST [--port N] --database NOME --user USUARIO [--password-file ARQ]\n"
-             "                                      pasta de trabalho com banco no servidor PostgreSQL\n"
+             "                 [--credenciais-arquivos PASTA]\n"
+             "                                      pasta de trabalho com banco no servidor PostgreSQL; PASTA tem\n"
+             "                                      servico.pem e servico.chave do serviço de arquivos da loja\n"
              "  quelvoctl upgrade DIR               cria ou atualiza as tabelas dos dois bancos\n"
              "  quelvoctl senha DIR USUARIO         define a senha do operador (lida da entrada padrão)\n"
              "  quelvoctl contadores DIR            mostra os contadores da loja\n"
              "  quelvoctl catalogo DIR N [--seed S] acrescenta N produtos gerados (para medições)\n"
-             "  quelvoctl arquivos PASTA [--porta N] [--endereco IP]\n"
-             "                                      serviço de arquivos da loja sobre a pasta de dados\n"
+             "  quelvoctl arquivos PASTA [--porta N] [--endereco IP] [--credenciais PASTA2]\n"
+             "                                      serviço de arquivos da loja sobre a pasta de dados (TLS e\n"
+             "                                      chave; credenciais criadas em PASTA2, padrão PASTA-servico)\n"
              "  quelvoctl sefaz DIR [--porta N]     SIMULAÇÃO: simulador da SEFAZ (homologação) para a pasta DIR\n";
     return 2;
 }
@@ -98,6 +102,20 @@ int cmdInit(const QStringList& args, const QString& dir) {
     }
     if (auto s = tools::prepareWorkDir(dir, c); !s)
         return report(s);
+    // A terminal on a server store reaches the shop's files through the file service: it pins the
+    // service's certificate and keeps the service key (never shown).
+    if (!c.local) {
+        const QString credenciais = option(args, QStringLiteral("--credenciais-arquivos"));
+        if (credenciais.isEmpty()) {
+            out() << "Aviso: sem --credenciais-arquivos, o terminal não alcança o serviço de arquivos da loja."
+                  << Qt::endl;
+        } else if (auto s = network::gravaprotecao(dir, credenciais); !s) {
+            return report(s);
+        } else {
+            out() << "Serviço de arquivos fixado pelo certificado de " << QDir(credenciais).absolutePath()
+                  << Qt::endl;
+        }
+    }
     auto tdm = openDir(dir);
     if (!tdm)
         return report(fail(tdm.error()));
@@ -238,14 +256,25 @@ int cmdArquivos(const QStringList& args, const QString& dir) {
     const uint porta = option(args, QStringLiteral("--porta"), QStringLiteral("12003")).toUInt(&ok);
     if (!ok || porta > 65535)
         return usage();
-    const QHostAddress endereco(option(args, QStringLiteral("--endereco"), QStringLiteral("0.0.0.0")));
+    // This machine only, unless told otherwise: opening it to the shop's network is a decision.
+    const QHostAddress endereco(option(args, QStringLiteral("--endereco"), QStringLiteral("127.0.0.1")));
     if (endereco.isNull())
         return usage();
-    tools::ServicoArquivos servico(dir);
+    const QString dados = QDir::cleanPath(QDir(dir).absolutePath());
+    const QString pastaCredenciais =
+        QDir::cleanPath(QDir(option(args, QStringLiteral("--credenciais"), dados + QStringLiteral("-servico"))).absolutePath());
+    // The keys inside the folder it serves would be handed to anyone who asks for them.
+    if (pastaCredenciais == dados || pastaCredenciais.startsWith(dados + u'/'))
+        return report(fail(QStringLiteral("As credenciais não podem ficar dentro da pasta de dados.")));
+    auto credenciais = network::preparacredenciais(pastaCredenciais);
+    if (!credenciais)
+        return report(fail(credenciais.error()));
+    tools::ServicoArquivos servico(dir, *credenciais);
     if (auto s = servico.escuta(endereco, quint16(porta)); !s)
         return report(s);
     out() << "Serviço de arquivos em " << endereco.toString() << ':' << servico.porta() << " sobre "
-          << QDir(dir).absolutePath() << Qt::endl;
+          << QDir(dir).absolutePath() << " (TLS, certificado SHA-256 " << network::impressaodigital(credenciais->certificado)
+          << "; credenciais em " << pastaCredenciais << ")" << Qt::endl;
     return QCoreApplication::exec();
 }
 

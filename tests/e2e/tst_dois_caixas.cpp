@@ -12,6 +12,7 @@
 #include "testsupport.h"
 #include "tools/cities_loader.h"
 #include "tools/demo_data.h"
+#include "network/service_credentials.h"
 #include "tools/fileservice.h"
 #include "tools/workdir.h"
 
@@ -129,7 +130,10 @@ void TestDoisCaixas::vendemAoMesmoTempo() {
 
     // With the store on a server, the terminal reaches the shop's folder through the file service, on
     // its own port of a loopback address of this run (a demo store's service may hold 127.0.0.1).
-    tools::ServicoArquivos servico(dados);
+    const QString credenciais = raiz.filePath(QStringLiteral("credenciais-arquivos"));
+    auto cred = network::preparacredenciais(credenciais);
+    QVERIFY2(cred, qPrintable(cred.error()));
+    tools::ServicoArquivos servico(dados, *cred);
     conexao.hostserver = loopbackProprio([&servico](const QString& e) {
         return servico.escuta(QHostAddress(e), network::PortaServicoArquivos).ok();
     });
@@ -159,6 +163,7 @@ void TestDoisCaixas::vendemAoMesmoTempo() {
     for (Terminal* t : {&a, &b}) {
         auto s = tools::prepareWorkDir(t->pasta, conexao);
         QVERIFY2(s, qPrintable(s.error()));
+        QVERIFY(network::gravaprotecao(t->pasta, credenciais).ok());
         const QString impressora = QDir(t->pasta).filePath(QStringLiteral("impressora.prn"));
         QFile arquivo(impressora);
         QVERIFY(arquivo.open(QIODevice::WriteOnly));

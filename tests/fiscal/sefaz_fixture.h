@@ -8,6 +8,7 @@
 #include "fiscal/transmission.h"
 #include "nfce_fixture.h"
 #include "sefaz_double.h"
+#include "network/service_credentials.h"
 #include "tools/fileservice.h"
 
 #include <QStandardPaths>
@@ -74,12 +75,16 @@ protected:
         const QString dados = m_loja->ctx->pastadados();
         QVERIFY(QDir().mkpath(dados));
         const QString endereco = test::loopbackProprio([this, &dados](const QString& e) {
-            auto s = std::make_unique<tools::ServicoArquivos>(dados);
+            auto cred = network::preparacredenciais(m_loja->dir() + QStringLiteral("/credenciais-arquivos"));
+            if (!cred) return false;
+            auto s = std::make_unique<tools::ServicoArquivos>(dados, *cred);
             if (!s->escuta(QHostAddress(e), 12003).ok()) return false;
             m_arquivos = std::move(s);
             return true;
         });
         QVERIFY2(m_arquivos, "the file service could not listen");
+        // The terminal pins the service's certificate and keeps its key, as "quelvoctl init" records them.
+        QVERIFY(network::gravaprotecao(m_loja->dir(), m_loja->dir() + QStringLiteral("/credenciais-arquivos")).ok());
         QVERIFY(m_loja->ctx->dblocal()
                     .execute(QStringLiteral("UPDATE path SET hostserver=?"), {endereco})
                     .ok());

@@ -6,6 +6,7 @@
 #include "scripted_dialogs.h"
 #include "store/tdm.h"
 #include "testsupport.h"
+#include "network/service_credentials.h"
 #include "tools/fileservice.h"
 #include "work_folder.h"
 
@@ -65,7 +66,9 @@ class TestNfceArquivosRemotos : public QObject {
     // that it meets nobody else's service there.
     bool iniciaServico() {
         const QString endereco = test::loopbackProprio([this](const QString& e) {
-            auto s = std::make_unique<tools::ServicoArquivos>(m_servidor);
+            auto cred = network::preparacredenciais(m_raiz.filePath(QStringLiteral("servidor/credenciais")));
+            if (!cred) return false;
+            auto s = std::make_unique<tools::ServicoArquivos>(m_servidor, *cred);
             if (!s->escuta(QHostAddress(e), 12003).ok()) return false;
             m_servico = std::move(s);
             return true;
@@ -86,6 +89,14 @@ class TestNfceArquivosRemotos : public QObject {
             if (!local || !local.value()->execute(QStringLiteral("UPDATE path SET dados=?,hostserver=?"),
                                                   {dados, host})) {
                 *why = QStringLiteral("path row not written");
+                return nullptr;
+            }
+        }
+        // The terminal pins the service's certificate and keeps its key, as "quelvoctl init" records them.
+        if (remoto) {
+            if (auto p = network::gravaprotecao(t->pasta.path(), m_raiz.filePath(QStringLiteral("servidor/credenciais")));
+                !p) {
+                *why = p.error();
                 return nullptr;
             }
         }

@@ -2,11 +2,14 @@
 // requests against it, the built-in server of an upload, and a dead server at start-up.
 #include "network/file_service.h"
 #include "network/protocol.h"
+#include "network/service_credentials.h"
 #include "tools/fileservice.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QSignalSpy>
+#include <QSslSocket>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -48,16 +51,47 @@ class TestFileService : public QObject {
     QString m_dados; // the service's data folder
     QString m_fora;  // a folder beside it that must stay out of reach
     QString m_trabalho;
+    CredenciaisServico m_credenciais;
+    QString m_endereco; // a loopback address of this run's own
     std::unique_ptr<tools::ServicoArquivos> m_servico;
 
     ServicoArquivos remoto() const {
         ServicoArquivos s;
         s.local = false;
-        s.host = QStringLiteral("127.0.0.1");
+        s.host = m_endereco;
         s.porta = m_servico->porta();
         s.workDir = m_trabalho;
-        s.portaEmbutido = 0; // any free port: the request tells the service which
+        s.impressao = impressaodigital(m_credenciais.certificado);
+        s.chave = m_credenciais.chave;
         return s;
+    }
+
+    // A TLS connection to the service, as any peer could open it (no pinning on this side).
+    std::unique_ptr<QSslSocket> conecta() const {
+        auto s = std::make_unique<QSslSocket>();
+        s->setPeerVerifyMode(QSslSocket::VerifyNone);
+        s->connectToHostEncrypted(m_endereco, m_servico->porta());
+        return s;
+    }
+    // A raw request over TLS: what came back (empty when the connection was just closed).
+    // The service runs on this thread: every wait below lets its events run.
+    QByteArray pedidoBruto(const QByteArray& texto, int espera = 3000) const {
+        auto s = conecta();
+        if (!QTest::qWaitFor([&] { return s->isEncrypted(); }, espera)) return {};
+        s->write(texto);
+        QByteArray r;
+        (void)QTest::qWaitFor(
+            [&] {
+                r += s->readAll();
+                return s->state() != QAbstractSocket::ConnectedState;
+            },
+            espera);
+        return r + s->readAll();
+    }
+    static QByteArray post(const QByteArray& corpo, const QByteArray& chave) {
+        QByteArray r = "POST / HTTP/1.1\r\nHost: x\r\nContent-Length: " + QByteArray::number(corpo.size()) + "\r\n";
+        if (!chave.isEmpty()) r += QByteArray(CabecalhoChave) + ": " + chave + "\r\n";
+        return r + "\r\n" + corpo;
     }
     ServicoArquivos local() const {
         ServicoArquivos s;
@@ -77,8 +111,20 @@ private slots:
         QVERIFY(QDir().mkpath(m_trabalho));
         QVERIFY(grava(m_fora + QStringLiteral("/segredo.txt"), "segredo"));
         QVERIFY(QFile::link(m_fora, m_dados + QStringLiteral("/atalho")));
-        m_servico = std::make_unique<tools::ServicoArquivos>(m_dados);
-        QVERIFY(m_servico->escuta(QHostAddress::LocalHost, 0).ok());
+        // Links standing at a file's own name: one dangling (its target outside does not exist yet),
+        // one to a file outside.
+        QVERIFY(QFile::link(m_fora + QStringLiteral("/criado.txt"), m_dados + QStringLiteral("/pendente.txt")));
+        QVERIFY(QFile::link(m_fora + QStringLiteral("/segredo.txt"), m_dados + QStringLiteral("/segredo.txt")));
+        auto c = preparacredenciais(m_raiz.filePath(QStringLiteral("credenciais")));
+        QVERIFY2(c, qPrintable(c.error()));
+        m_credenciais = *c;
+        QVERIFY(somentedono(m_raiz.filePath(QStringLiteral("credenciais/servico.chave"))));
+        QVERIFY(somentedono(m_raiz.filePath(QStringLiteral("credenciais/servico.key"))));
+        // An address of its own in 127/8, so a service a demo left on 127.0.0.1 is never what answers.
+        const quint32 n = 0x7f000000u | (quint32(QCoreApplication::applicationPid() % 250 + 2) << 8) | 7u;
+        m_endereco = QHostAddress(n).toString();
+        m_servico = std::make_unique<tools::ServicoArquivos>(m_dados, m_credenciais);
+        QVERIFY(m_servico->escuta(QHostAddress(m_endereco), 0).ok());
     }
 
     void escapes() {
@@ -126,6 +172,12 @@ private slots:
                                  QStringLiteral("quelvo_invasor.txt")));
         QVERIFY(!pastaexiste(s, QStringLiteral("C:\\")));
         QVERIFY(!buscaarquivo(s, QStringLiteral("atalho"), QStringLiteral("segredo.txt")).ok());
+        // A link at the file's own name is never followed: not to read, not to write, dangling or not.
+        QVERIFY(!lertextodados(s, QString(), QStringLiteral("segredo.txt")).ok());
+        QVERIFY(!buscaarquivo(s, QString(), QStringLiteral("segredo.txt")).ok());
+        QVERIFY(!gravatextodados(s, QStringLiteral("x"), QString(), QStringLiteral("pendente.txt")));
+        QVERIFY(!gravatextodados(s, QStringLiteral("x"), QString(), QStringLiteral("segredo.txt")));
+        QVERIFY(!QFile::exists(m_fora + QStringLiteral("/criado.txt")));
         QCOMPARE(le(m_fora + QStringLiteral("/segredo.txt")), QByteArray("segredo"));
         QVERIFY(!QFile::exists(QStringLiteral("/tmp/quelvo_invasor.txt")));
         QVERIFY(!QFile::exists(m_trabalho + QStringLiteral("/temp/segredo.txt")));
@@ -198,60 +250,181 @@ private slots:
         QVERIFY(
             !enviaarquivodados(s, QStringLiteral("imagens"), nome, m_trabalho + QStringLiteral("/nada.jpg")));
         QVERIFY(!enviaarquivodados(s, QStringLiteral("../fora"), nome, origem));
+        QVERIFY(!enviaarquivodados(s, QString(), QStringLiteral("pendente.txt"), origem));
+        QVERIFY(!QFile::exists(m_fora + QStringLiteral("/criado.txt")));
     }
 
     // The built-in server answers one request of its address for its file, then stops, on every path.
+    // It is as protected as the service: TLS with its own certificate, the key, POST.
     void servidorEmbutido_data() {
         QTest::addColumn<QString>("pedido");
+        QTest::addColumn<QByteArray>("chave");
         QTest::addColumn<bool>("entrega");
         const QString arquivo = m_trabalho + QStringLiteral("/entrega.bin");
         auto download = [](const QString& a) {
             return requisicao(
                 {{QStringLiteral("tpreq"), QStringLiteral("DOWNLOAD")}, {QStringLiteral("arquivo"), a}});
         };
-        QTest::newRow("o arquivo") << download(arquivo) << true;
-        QTest::newRow("com barras invertidas") << download(QString(arquivo).replace(u'/', u'\\')) << true;
-        QTest::newRow("outro arquivo") << download(m_fora + QStringLiteral("/segredo.txt")) << false;
+        const QByteArray chave = m_credenciais.chave;
+        QTest::newRow("o arquivo") << download(arquivo) << chave << true;
+        QTest::newRow("com barras invertidas") << download(QString(arquivo).replace(u'/', u'\\')) << chave << true;
+        QTest::newRow("sem a chave") << download(arquivo) << QByteArray() << false;
+        QTest::newRow("outra chave") << download(arquivo) << QByteArray(chave.size(), 'a') << false;
+        QTest::newRow("outro arquivo") << download(m_fora + QStringLiteral("/segredo.txt")) << chave << false;
         QTest::newRow("subindo a partir dele")
-            << download(arquivo + QStringLiteral("/../../fora/segredo.txt")) << false;
+            << download(arquivo + QStringLiteral("/../../fora/segredo.txt")) << chave << false;
         QTest::newRow("outro tipo") << requisicao({{QStringLiteral("tpreq"), QStringLiteral("RECTXT")},
                                                    {QStringLiteral("arquivo"), arquivo}})
-                                    << false;
-        QTest::newRow("sem envelope") << QStringLiteral("arquivo=") + arquivo << false;
+                                    << chave << false;
+        QTest::newRow("sem envelope") << QStringLiteral("arquivo=") + arquivo << chave << false;
     }
     void servidorEmbutido() {
         QFETCH(QString, pedido);
+        QFETCH(QByteArray, chave);
         QFETCH(bool, entrega);
         const QString arquivo = m_trabalho + QStringLiteral("/entrega.bin");
         QVERIFY(grava(arquivo, "conteudo"));
+        auto tls = configuracaoefemera();
+        QVERIFY2(tls, qPrintable(tls.error()));
         ServidorEmbutido servidor(arquivo, QHostAddress::LocalHost);
+        servidor.protege(*tls, m_credenciais.chave);
         QVERIFY(servidor.inicia(0).ok());
-        const QString url = QStringLiteral("http://127.0.0.1:%1/?%2")
-                                .arg(servidor.porta())
-                                .arg(QString::fromLatin1(corpoFormulario(pedido)));
+        QVERIFY(servidor.porta() >= 1024);
+        const QString url = QStringLiteral("https://127.0.0.1:%1/").arg(servidor.porta());
         ClienteHttp cliente;
         cliente.tempolimite = 2000;
-        auto r = cliente.get(url);
-        QCOMPARE(r.ok() && r->corpo == "conteudo", entrega);
-        QVERIFY(!servidor.ativo());
-        QVERIFY(!cliente.get(url).ok());
+        cliente.impressao = impressaodigital(tls->localCertificate());
+        cliente.chave = chave;
+        auto r = cliente.post(url, corpoFormulario(pedido));
+        QCOMPARE(r.ok() && r->status == 200 && r->corpo == "conteudo", entrega);
+        if (!chave.isEmpty() && chave == m_credenciais.chave) QVERIFY(!servidor.ativo());
+        servidor.para();
+        QVERIFY(!cliente.post(url, corpoFormulario(pedido)).ok());
     }
 
     // Another machine gets nothing, and the server goes on waiting for the file service.
     void servidorEmbutidoSoParaOServidor() {
         const QString arquivo = m_trabalho + QStringLiteral("/entrega.bin");
         QVERIFY(grava(arquivo, "conteudo"));
+        auto tls = configuracaoefemera();
+        QVERIFY(tls);
         ServidorEmbutido servidor(arquivo, QHostAddress(QStringLiteral("192.0.2.10")));
+        servidor.protege(*tls, m_credenciais.chave);
         QVERIFY(servidor.inicia(0).ok());
         const QString pedido = requisicao(
             {{QStringLiteral("tpreq"), QStringLiteral("DOWNLOAD")}, {QStringLiteral("arquivo"), arquivo}});
         ClienteHttp cliente;
         cliente.tempolimite = 2000;
-        auto r = cliente.get(QStringLiteral("http://127.0.0.1:%1/?%2")
-                                 .arg(servidor.porta())
-                                 .arg(QString::fromLatin1(corpoFormulario(pedido))));
+        cliente.impressao = impressaodigital(tls->localCertificate());
+        cliente.chave = m_credenciais.chave;
+        auto r = cliente.post(QStringLiteral("https://127.0.0.1:%1/").arg(servidor.porta()), corpoFormulario(pedido));
         QVERIFY(!r.ok());
         QVERIFY(servidor.ativo());
+    }
+
+    // Without the key, with another key, by GET, or to a peer whose certificate is not the pinned one:
+    // nothing is read, nothing is written.
+    void protecao_data() {
+        QTest::addColumn<QByteArray>("chave");
+        QTest::addColumn<QByteArray>("impressao"); // empty: the service's own
+        QTest::addColumn<bool>("porGet");
+        QTest::newRow("sem chave") << QByteArray() << QByteArray() << false;
+        QTest::newRow("chave errada") << QByteArray(64, '0') << QByteArray() << false;
+        QTest::newRow("por GET") << m_credenciais.chave << QByteArray() << true;
+        QTest::newRow("certificado não fixado") << m_credenciais.chave << QByteArray(64, 'a') << false;
+    }
+    void protecao() {
+        QFETCH(QByteArray, chave);
+        QFETCH(QByteArray, impressao);
+        QFETCH(bool, porGet);
+        ServicoArquivos s = remoto();
+        s.chave = chave;
+        if (!impressao.isEmpty()) s.impressao = impressao;
+        const QString envio = requisicao({{QStringLiteral("tpreq"), QStringLiteral("ENVIO")},
+                                          {QStringLiteral("arquivo"), QStringLiteral("invasor.txt")},
+                                          {QStringLiteral("texto"), QStringLiteral("x")}});
+        if (porGet) {
+            const QByteArray get = "GET /?" + corpoFormulario(envio) + " HTTP/1.1\r\nHost: x\r\n" +
+                                   QByteArray(CabecalhoChave) + ": " + chave + "\r\n\r\n";
+            QVERIFY(pedidoBruto(get).startsWith("HTTP/1.1 405"));
+        } else {
+            if (chave.isEmpty() || impressao.isEmpty()) {
+                // Sent by hand: the terminal's own client refuses to send without them.
+                const QByteArray r = pedidoBruto(post(corpoFormulario(envio), chave));
+                QVERIFY2(r.startsWith("HTTP/1.1 401"), r.constData());
+            }
+            QVERIFY(!s.chave.isEmpty() || !servidorativo(s));
+            QVERIFY(!servidorativo(s));
+            QVERIFY(!gravatextodados(s, QStringLiteral("x"), QString(), QStringLiteral("invasor.txt")));
+            QVERIFY(!lertextodados(s, QStringLiteral("xml/nfce"), QStringLiteral("remoto.xml")).ok());
+        }
+        QVERIFY(!QFile::exists(m_dados + QStringLiteral("/invasor.txt")));
+        QVERIFY(servidorativo(remoto()));
+    }
+
+    // Hostile peers do not stall the service: a slow client is cut at the deadline however steadily it
+    // trickles, a body beyond the limit is refused before it is read, thousands of "&" cost one pass,
+    // and beyond the connection cap a newcomer is closed at once. Meanwhile the terminal's start-up
+    // probe is answered at once.
+    void limites() {
+        auto& srv = m_servico->servidor();
+        const int prazoAntes = srv.prazo;
+        const int maximoAntes = srv.maximoConexoes;
+        srv.prazo = 1500;
+        srv.maximoConexoes = 6;
+        const auto volta = qScopeGuard([&] {
+            srv.prazo = prazoAntes;
+            srv.maximoConexoes = maximoAntes;
+        });
+
+        // A request of the right size, one byte every 100 ms: the silence timer never fires.
+        auto lento = conecta();
+        QTRY_VERIFY(lento->isEncrypted());
+        const QByteArray aosPoucos = post(QByteArray(200, 'a'), m_credenciais.chave);
+        QElapsedTimer relogio;
+        relogio.start();
+        qsizetype enviado = 0;
+        QElapsedTimer probe;
+        bool respondeuNoMeio = false;
+        while (lento->state() == QAbstractSocket::ConnectedState && relogio.elapsed() < 6000) {
+            if (enviado < aosPoucos.size()) lento->write(aosPoucos.mid(enviado++, 1));
+            QTest::qWait(100);
+            if (!respondeuNoMeio && relogio.elapsed() > 300) {
+                probe.start();
+                respondeuNoMeio = verificaservidorarquivos(remoto()).ok() && probe.elapsed() < 1000;
+            }
+        }
+        QVERIFY2(relogio.elapsed() < 3000, qPrintable(QString::number(relogio.elapsed())));
+        QVERIFY(respondeuNoMeio);
+
+        // Beyond the limit: refused on the declared length, and on the bytes themselves.
+        const QByteArray grande = "POST / HTTP/1.1\r\nContent-Length: " + QByteArray::number(srv.limite + 1) +
+                                  "\r\n" + QByteArray(CabecalhoChave) + ": " + m_credenciais.chave + "\r\n\r\n";
+        QVERIFY(pedidoBruto(grande).isEmpty());
+        QVERIFY(pedidoBruto("POST / HTTP/1.1\r\nX: " + QByteArray(srv.limite + 10, 'x')).isEmpty());
+
+        // Thousands of lone "&" in a stored text: answered quickly, and stored as sent.
+        const QString amps(600 * 1024, u'&');
+        relogio.restart();
+        const QString ampsEscapados = escapaxml(amps);
+        QCOMPARE(desescapaxml(QString(ampsEscapados).replace(QStringLiteral("&amp;"), QStringLiteral("&"))), amps);
+        QVERIFY(gravatextodados(remoto(), QStringLiteral("&#x;") + amps.left(1000), QString(), QStringLiteral("amp.txt")));
+        QVERIFY2(relogio.elapsed() < 2000, qPrintable(QString::number(relogio.elapsed())));
+
+        // The connection cap: the ones within it wait their turn, the next is closed at once.
+        std::vector<std::unique_ptr<QSslSocket>> ocupadas;
+        for (int i = 0; i < srv.maximoConexoes; ++i) {
+            ocupadas.push_back(conecta());
+            QTRY_VERIFY(ocupadas.back()->isEncrypted());
+        }
+        QTRY_COMPARE(srv.conexoesAbertas(), srv.maximoConexoes);
+        QTcpSocket demais;
+        demais.connectToHost(m_endereco, m_servico->porta());
+        relogio.restart();
+        QTRY_VERIFY_WITH_TIMEOUT(demais.state() == QAbstractSocket::UnconnectedState, 1000);
+        ocupadas.clear();
+        QTRY_COMPARE(srv.conexoesAbertas(), 0);
+        QVERIFY(servidorativo(remoto()));
     }
 
     // A store server that does not answer ends start-up fast, with the file server's message.
@@ -282,6 +455,22 @@ private slots:
         QVERIFY(!r.ok());
         QCOMPARE(r.error(), QStringLiteral("O servidor de arquivos não está ativo !"));
         QVERIFY2(relogio.elapsed() < 5500, qPrintable(QString::number(relogio.elapsed())));
+    }
+
+    // A key file that others can read is refused, as ssh refuses such a private key.
+    void chaveLegivelPorOutros() {
+        const QString w = m_raiz.filePath(QStringLiteral("terminal-aberto"));
+        QVERIFY(QDir().mkpath(w));
+        QVERIFY(gravaprotecao(w, m_raiz.filePath(QStringLiteral("credenciais"))).ok());
+        QVERIFY(leprotecao(w).ok());
+        QVERIFY(QFile::setPermissions(w + QStringLiteral("/arquivos.chave"),
+                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther));
+        QVERIFY(!leprotecao(w).ok());
+        QVERIFY(QFile::setPermissions(m_raiz.filePath(QStringLiteral("credenciais/servico.key")),
+                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+        QVERIFY(!lecredenciais(m_raiz.filePath(QStringLiteral("credenciais"))).ok());
+        QVERIFY(QFile::setPermissions(m_raiz.filePath(QStringLiteral("credenciais/servico.key")),
+                                      QFile::ReadOwner | QFile::WriteOwner));
     }
 
     void pastaDeDadosAusenteNaPartida() {
