@@ -1,6 +1,8 @@
 // The additional sale data without its window.
 #include "closing/sale_data.h"
 
+#include "common/text.h"
+
 #include "customers/register.h"
 #include "store/catalogue.h"
 #include "store/cities.h"
@@ -172,7 +174,15 @@ Result<TCadastro_cliente> destinatario(store::Database& banco, const CamposDados
     return d;
 }
 
-Result<ConfirmacaoDadosVenda> confirmadadosvenda(TerminalContext& ctx, const CamposDadosVenda& campos) {
+Result<ConfirmacaoDadosVenda> confirmadadosvenda(TerminalContext& ctx, const CamposDadosVenda& digitados) {
+    // As typed or pasted, less what no store keeps alike (NUL, lone surrogate halves).
+    CamposDadosVenda campos = digitados;
+    for (QString* c : {&campos.codigo, &campos.nome, &campos.cnpj, &campos.ie, &campos.endereco, &campos.numero,
+                       &campos.complemento, &campos.bairro, &campos.cep, &campos.cidade, &campos.uf, &campos.fone,
+                       &campos.email, &campos.id1, &campos.id2, &campos.id3, &campos.id4, &campos.enderecoentrega,
+                       &campos.bairroentrega, &campos.cidadeentrega, &campos.obsentrega, &campos.vendedor,
+                       &campos.nomevendedor, &campos.servico, &campos.descricaoservico})
+        *c = textoseguro(*c);
     const QString codigo = campos.codigo.trimmed();
     if (!codigo.isEmpty()) {
         // A code nobody has would leave the sale with a customer the store does not know.

@@ -127,15 +127,22 @@ Status gravalinha(const QString& linha, const QString& nome, const QString& work
     return {};
 }
 
+void restringepasta(const QString& pasta) {
+    QFile::setPermissions(pasta, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
 bool registralog(const QString& workDir, const Clock& clock, const QString& computador, const QString& mensagem,
                  qint64 quemfez, const QString& nomequemfez) {
     const QDateTime now = clock.now();
     QDir wd(workDir);
     if (!wd.mkpath(QStringLiteral("qfx_log")))
         return false;
+    restringepasta(wd.filePath(QStringLiteral("qfx_log")));
     QFile f(wd.filePath(QStringLiteral("qfx_log/ZV_log_%1.txt").arg(now.toString(QStringLiteral("yyyyMMdd")))));
     if (!f.open(QIODevice::WriteOnly | QIODevice::Append))
         return false;
+    // The log names customers and operators: its user's alone.
+    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     const QString line = QStringLiteral("Z.V. %1:%2:%3:%4 %5\n")
                              .arg(now.toString(QStringLiteral("dd-MM-yyyy HH:mm:ss")), computador, mensagem)
                              .arg(quemfez)

@@ -1,6 +1,8 @@
 // Contacts and pictures of a customer.
 #include "customers/details.h"
 
+#include "network/file_service.h"
+
 #include "common/system.h"
 
 #include <QDir>
@@ -73,17 +75,17 @@ Result<ImagemCliente> anexafotocliente(TerminalContext& ctx, qint64 codigo) {
         QStringLiteral("cli") + agora.toString(QStringLiteral("yyyyMMddHHmmsszzz")) + QStringLiteral(".jpg");
     img.descricao =
         QStringLiteral("FOTO CAPTURADA EM ") + agora.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
-    QDir dados(ctx.pastadados());
-    if (!dados.mkpath(QStringLiteral("imagens")))
-        return fail(QStringLiteral("Não foi possível criar a pasta imagens em %1").arg(ctx.pastadados()));
-    const QString destino = dados.filePath(QStringLiteral("imagens/") + img.arquivo);
-    if (QFileInfo::exists(destino) || !QFile::copy(foto, destino))
-        return fail(QStringLiteral("Não foi possível copiar a foto para %1").arg(destino));
+    // To the shop's folder wherever it is: this disk, or the store's server through its file service.
+    const auto servico = network::ServicoArquivos::doTerminal(ctx);
+    if (!network::enviaarquivodados(servico, QStringLiteral("imagens"), img.arquivo, foto))
+        return fail(QStringLiteral("Não foi possível copiar a foto para a pasta imagens da loja."));
     auto id = ctx.banco().scalar(
         QStringLiteral("INSERT INTO cliente2 (codigo,descricao,arquivo) VALUES (?,?,?) RETURNING id"),
         {codigo, img.descricao, img.arquivo});
     if (!id) {
-        QFile::remove(destino);
+        // A picture on this disk is taken back; one on the server stays unreferenced, which harms nothing.
+        if (const auto a = network::acessoarquivo(servico, QStringLiteral("imagens"), img.arquivo); a.direto)
+            QFile::remove(a.caminho);
         return fail(id.error());
     }
     img.id = id.value().toLongLong();
@@ -102,7 +104,8 @@ Status apagaimagemcliente(store::Database& banco, qint64 id) {
 }
 
 Result<QString> buscaimagemcliente(TerminalContext& ctx, const QString& arquivo) {
-    if (!buscaarquivo(ctx.pastadados(), QStringLiteral("imagens"), arquivo, ctx.workDir()))
+    auto trazida = network::buscaarquivo(network::ServicoArquivos::doTerminal(ctx), QStringLiteral("imagens"), arquivo);
+    if (!trazida.ok() || !trazida.value())
         return fail(QStringLiteral("Não foi possível buscar a imagem %1.").arg(arquivo));
     return QDir(ctx.workDir()).filePath(QStringLiteral("temp/") + arquivo);
 }

@@ -256,6 +256,13 @@ Result<std::optional<qint64>> clienteComDocumento(store::Database& banco, const 
 
 Result<qint64> salvacli(TerminalContext& ctx, FichaCliente& ficha, bool novo) {
     store::Database& banco = ctx.banco();
+    // As typed or pasted, less what no store keeps alike (NUL, lone surrogate halves).
+    for (QString* c : {&ficha.id, &ficha.nome, &ficha.fantasia, &ficha.endereco, &ficha.numero, &ficha.complemento,
+                       &ficha.bairro, &ficha.referencia, &ficha.cep, &ficha.cidade, &ficha.uf, &ficha.cnpj, &ficha.ie,
+                       &ficha.fone, &ficha.email, &ficha.email_nfe, &ficha.email_financeiro, &ficha.contato,
+                       &ficha.pagina, &ficha.pai, &ficha.mae, &ficha.conjuge, &ficha.naturalidade})
+        *c = textoseguro(*c);
+    if (ficha.observacoes) *ficha.observacoes = textoseguro(*ficha.observacoes);
     const QDateTime agora = ctx.clock().now();
     if (!novo && ficha.codigo == CodigoConsumidor)
         return fail(QStringLiteral("O consumifor não pode ser alterado !"));

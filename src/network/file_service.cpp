@@ -3,6 +3,7 @@
 
 #include "app/context.h"
 #include "common/system.h"
+#include "common/text.h"
 #include "network/confined_files.h"
 #include "network/protocol.h"
 #include "network/service_credentials.h"
@@ -145,13 +146,13 @@ bool pastaexiste(const ServicoArquivos& s, const QString& pasta) {
 
 Result<std::optional<QString>> lertextodados(const ServicoArquivos& s, const QString& pasta,
                                              const QString& arquivo) {
-    if (s.local) {
+    if (const auto acesso = acessoarquivo(s, pasta, arquivo); acesso.direto) {
         const auto caminho = arquivoconfinado(s.pastadados, pasta, arquivo);
         if (!caminho) return fail(QStringLiteral("Nome de arquivo recusado: %1").arg(arquivo));
         auto dados = leconfinado(s.pastadados, *caminho);
         if (!dados) return fail(dados.error());
         if (!dados->has_value()) return std::optional<QString>();
-        return std::optional<QString>(QString::fromUtf8(**dados));
+        return std::optional<QString>(textoseguro(QString::fromUtf8(**dados)));
     }
     const QString r = requisicaoqfx(s, requisicao({{QStringLiteral("tpreq"), QStringLiteral("RECTXT")},
                                                    {QStringLiteral("pasta"), pasta},
@@ -163,7 +164,7 @@ Result<std::optional<QString>> lertextodados(const ServicoArquivos& s, const QSt
     }
     // Our service says plainly when the file is not there; an older one answers an empty text.
     if (valortag(QStringLiteral("existe"), r) == u"N") return std::optional<QString>();
-    return std::optional<QString>(valortag(QStringLiteral("texto"), r));
+    return std::optional<QString>(textoseguro(valortag(QStringLiteral("texto"), r)));
 }
 
 QString letextodados(const ServicoArquivos& s, const QString& pasta, const QString& arquivo) {
@@ -187,7 +188,7 @@ bool enviaarquivodados(const ServicoArquivos& s, const QString& pasta, const QSt
                        const QString& origem) {
     const QFileInfo fonte(origem);
     if (!fonte.isFile()) return false;
-    if (s.local) {
+    if (const auto acesso = acessoarquivo(s, pasta, arquivo); acesso.direto) {
         const auto caminho = arquivoconfinado(s.pastadados, pasta, arquivo);
         if (!caminho) return false;
         QFile f(fonte.absoluteFilePath());
@@ -221,7 +222,7 @@ bool enviaarquivodados(const ServicoArquivos& s, const QString& pasta, const QSt
 Result<bool> buscaarquivo(const ServicoArquivos& s, const QString& pasta, const QString& arquivo) {
     if (!nomeDeArquivoSimples(arquivo))
         return fail(QStringLiteral("Nome de arquivo recusado: %1").arg(arquivo));
-    if (s.local) {
+    if (const auto acesso = acessoarquivo(s, pasta, arquivo); acesso.direto) {
         const auto caminho = arquivoconfinado(s.pastadados, pasta, arquivo);
         if (!caminho) return fail(QStringLiteral("Nome de arquivo recusado: %1").arg(arquivo));
         auto dados = leconfinado(s.pastadados, *caminho);

@@ -69,12 +69,14 @@ Result<std::optional<QString>> lertextodados(const ServicoArquivos& s, const QSt
 QString letextodados(const ServicoArquivos& s, const QString& pasta, const QString& arquivo);
 bool gravatextodados(const ServicoArquivos& s, const QString& texto, const QString& pasta,
                      const QString& arquivo);
-// Stores the local file `origem` as `arquivo` in `pasta`. Remotely the service fetches it from the
-// built-in server, which runs only for the time of the request.
+// Stores the local file `origem` as `arquivo` in `pasta`, directly or through the service as
+// acessoarquivo decides. Through the service, it fetches the file from the built-in server, which runs
+// only for the time of the request.
 bool enviaarquivodados(const ServicoArquivos& s, const QString& pasta, const QString& arquivo,
                        const QString& origem);
-// Copies `arquivo` of `pasta` into the working folder's "temp": true when copied, false when the file
-// is missing, an error when the host does not resolve or the transfer fails.
+// Copies `arquivo` of `pasta` into the working folder's "temp", directly or through the service as
+// acessoarquivo decides: true when copied, false when the file is missing, an error when the host does
+// not resolve or the transfer fails.
 Result<bool> buscaarquivo(const ServicoArquivos& s, const QString& pasta, const QString& arquivo);
 
 // The start-up probes: the file service answers and the data folder exists. The error is the message

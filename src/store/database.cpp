@@ -3,6 +3,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QDebug>
 #include <QDir>
 #include <QSqlError>
 #include <QSqlRecord>
@@ -95,6 +96,16 @@ QString Database::errorText(const QSqlQuery& q) const {
     return text;
 }
 
+// What the operator is shown of a failed statement: that the store refused it, in plain words. The
+// statement and the engine's own first line go to the program's log for whoever looks into it; the
+// engine's further lines (PostgreSQL's "Failing row contains" with a customer's row) and the bound
+// values go nowhere.
+Error Database::falhaComando(const QSqlQuery& q, const QString& sql) const {
+    const QString motivo = errorText(q).section(u'\n', 0, 0).trimmed();
+    qWarning().noquote() << "Erro no comando SQL:" << motivo << "|" << sql;
+    return fail(QStringLiteral("O banco de dados recusou a operação. Os detalhes foram registrados no log."));
+}
+
 Result<QSqlQuery> Database::prepared(const QString& sql) {
     auto it = m_cache.find(sql);
     if (it != m_cache.end()) {
@@ -106,7 +117,7 @@ Result<QSqlQuery> Database::prepared(const QString& sql) {
     QSqlQuery q(handle());
     q.setForwardOnly(true);
     if (!q.prepare(sql))
-        return fail(QStringLiteral("Erro no comando SQL: %1\n%2").arg(errorText(q), sql));
+        return falhaComando(q, sql);
     m_cache.insert(sql, q);
     return q;
 }
@@ -117,7 +128,7 @@ Result<QSqlQuery> Database::exec(const QString& sql, const QVariantList& values)
         QSqlQuery q(handle());
         q.setForwardOnly(true);
         if (!q.exec(sql))
-            return fail(QStringLiteral("Erro no comando SQL: %1\n%2").arg(errorText(q), sql));
+            return falhaComando(q, sql);
         return q;
     }
     auto pq = prepared(sql);
@@ -127,9 +138,9 @@ Result<QSqlQuery> Database::exec(const QString& sql, const QVariantList& values)
     for (int i = 0; i < values.size(); ++i)
         q.bindValue(i, m_dialect.bindValue(values.at(i)));
     if (!q.exec()) {
-        const QString err = errorText(q);
+        const Error e = falhaComando(q, sql);
         m_cache.remove(sql);
-        return fail(QStringLiteral("Erro no comando SQL: %1\n%2").arg(err, sql));
+        return e;
     }
     return q;
 }

@@ -2,6 +2,7 @@
 #include "store/dialect.h"
 
 #include "common/decimal.h"
+#include "common/text.h"
 
 #include <QDate>
 #include <QRegularExpression>
@@ -234,6 +235,10 @@ QVariant Dialect::bindValue(const QVariant& v) const {
     case QMetaType::QDateTime:
         return v.isNull() ? QVariant(QMetaType::fromType<QString>())
                           : QVariant(v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    case QMetaType::QString:
+        // The last guard: a NUL or a lone surrogate that came in some way nobody cleaned is dropped
+        // here, so both engines store the same text and the PostgreSQL driver never breaks on it.
+        return textoinseguro(v.toString()) ? QVariant(textoseguro(v.toString())) : v;
     case QMetaType::Bool:
         // SQLite stores booleans as 0/1, which `=true` matches.
         return m_engine == Engine::Sqlite ? QVariant(v.toBool() ? 1 : 0) : v;

@@ -86,6 +86,8 @@ Status appendLine(const QString& file, const QByteArray& line, bool truncate) {
     const auto mode = QIODevice::WriteOnly | (truncate ? QIODevice::Truncate : QIODevice::Append);
     if (!f.open(mode))
         return fail(QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(file, f.errorString()));
+    // A journal holds customers' data and payments: its user's alone.
+    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     // Flushed to the system at once, so a terminal process that dies keeps every line written; made
     // durable against a power cut by syncFile before the store is touched.
     if (f.write(line) != line.size() || f.write("\n", 1) != 1 || !f.flush())
@@ -245,6 +247,8 @@ Result<QString> journalPath(const QString& workDir, const QString& name) {
     QDir dir(workDir);
     if (!dir.mkpath(QStringLiteral("temp")))
         return fail(QStringLiteral("Não foi possível criar a pasta temp em %1").arg(workDir));
+    QFile::setPermissions(dir.filePath(QStringLiteral("temp")),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     return dir.filePath(QStringLiteral("temp/") + name);
 }
 

@@ -4,6 +4,8 @@
 #include "store/schema.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QFile>
 
 namespace quelvo::store {
 
@@ -49,6 +51,11 @@ Result<std::unique_ptr<Tdm>> Tdm::open(const QString& workDir, const QString& co
         return fail(QStringLiteral("A pasta de trabalho %1 não existe.").arg(tdm->m_workDir));
     if (!wd.mkpath(QStringLiteral("temp")))
         return fail(QStringLiteral("Não foi possível criar a pasta temp em %1.").arg(tdm->m_workDir));
+    // The working folder holds the journals, the operation log and the local store with the server
+    // password: its user's alone, whatever mode an older set-up left it in.
+    for (const QString& pasta : {tdm->m_workDir, wd.filePath(QStringLiteral("temp")), wd.filePath(QStringLiteral("qfx_log"))})
+        if (QFileInfo(pasta).isDir())
+            QFile::setPermissions(pasta, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 
     auto local = Database::openSqlite(localStoreFile(tdm->m_workDir), QStringLiteral("dblocal") + connectionTag);
     if (!local)

@@ -150,7 +150,8 @@ bool ItemEntry::teclaPrefixo(QChar tecla) {
 }
 
 Desfecho ItemEntry::confirmaItem() {
-    const QString texto = m_row.edtref.trimmed();
+    // Typed, scanned or pasted: less what no store keeps alike (NUL, lone surrogate halves).
+    const QString texto = textoseguro(m_row.edtref).trimmed();
     m_row.edtref = texto;
     if (texto.isEmpty()) {
         Row p;

@@ -1,7 +1,7 @@
 // The product picture: the attachment row and the local copy of its file.
 #include "terminal/product_picture.h"
 
-#include "common/system.h"
+#include "network/file_service.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -32,7 +32,9 @@ Result<ImagemProduto> buscaimagemproduto(TerminalContext& ctx, qint64 codigo) {
     img.descricao = r.value().text(QStringLiteral("descricao")).trimmed();
     img.arquivo = r.value().text(QStringLiteral("arquivo")).trimmed();
     img.situacao = ImagemProduto::Situacao::NaoEncontrada;
-    if (buscaarquivo(ctx.pastadados(), QStringLiteral("imagens"), img.arquivo, ctx.workDir())) {
+    // Wherever the shop's folder is: on this disk, or on the store's server through its file service.
+    auto trazida = network::buscaarquivo(network::ServicoArquivos::doTerminal(ctx), QStringLiteral("imagens"), img.arquivo);
+    if (trazida.ok() && trazida.value()) {
         const QString copia = QDir(ctx.workDir()).filePath(QStringLiteral("temp/") + img.arquivo);
         if (QFileInfo(copia).isFile()) {
             img.copia = copia;

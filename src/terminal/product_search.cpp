@@ -1,6 +1,8 @@
 // Finding products: search pattern, keyset pages, similar products, stock per branch, look-ups.
 #include "terminal/product_search.h"
 
+#include "common/text.h"
+
 #include "store/product_lookup.h"
 #include "terminal/entry_row.h"
 
@@ -236,7 +238,10 @@ Result<std::optional<Row>> BuscaProdutos::primeiroQueComeca(const QString& prefi
     return std::optional<Row>(r.value());
 }
 
-Result<std::optional<Row>> BuscaProdutos::aplicaTexto(const QString& texto) {
+Result<std::optional<Row>> BuscaProdutos::aplicaTexto(const QString& digitado) {
+    // No product text is this long; a longer one (a paste gone wrong) would only make the engines'
+    // pattern matching give up ("regular expression is too complex").
+    const QString texto = textoseguro(digitado).left(TamanhoMaximoBusca);
     m_texto = texto;
     if (texto.isEmpty()) {
         m_padrao.clear();

@@ -10,9 +10,10 @@ namespace quelvo::tools {
 Status prepareWorkDir(const QString& dir, const store::PathConnection& c) {
     if (!QDir().mkpath(dir) || !QDir(dir).mkpath(QStringLiteral("temp")))
         return fail(QStringLiteral("Não foi possível criar a pasta %1.").arg(dir));
-    QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
-                                   QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther |
-                                   QFileDevice::ExeOther);
+    // The working folder holds the journals, the log and the store password: its user's alone.
+    QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QFile::setPermissions(QDir(dir).filePath(QStringLiteral("temp")),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     auto local = store::Database::openSqlite(store::localStoreFile(dir), QStringLiteral("prepare-local"));
     if (!local)
         return fail(local.error());

@@ -6,15 +6,20 @@
 #include "scripted_dialogs.h"
 #include "store/tdm.h"
 #include "testsupport.h"
+#include "network/file_service.h"
 #include "network/service_credentials.h"
 #include "tools/fileservice.h"
 #include "work_folder.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTcpSocket>
 #include <QTest>
 #include <QTimeZone>
+
+#include <algorithm>
 
 using namespace quelvo;
 using namespace quelvo::fiscal;
@@ -154,6 +159,29 @@ private slots:
             QCOMPARE(lido.value(), xml);
         }
         if (onde == u"servidor") QVERIFY(!QFile::exists(daqui + u'/' + nome));
+    }
+
+    // A terminal on PostgreSQL starts (its file-server probe is answered at once) while slow clients
+    // hold connections to the service, one trickling a byte at a time.
+    void partidaComClienteLento() {
+        QString why;
+        auto t = terminal(true, QStringLiteral("dados"), m_endereco.toString(), &why);
+        QUELVO_REQUIRE_DB(t, why);
+        std::vector<std::unique_ptr<QTcpSocket>> lentos;
+        for (int i = 0; i < 5; ++i) {
+            lentos.push_back(std::make_unique<QTcpSocket>());
+            lentos.back()->connectToHost(m_endereco, 12003);
+        }
+        QTRY_VERIFY(std::all_of(lentos.begin(), lentos.end(),
+                                [](const auto& s) { return s->state() == QAbstractSocket::ConnectedState; }));
+        lentos.front()->write("\x16");
+        QTest::qWait(200);
+        lentos.front()->write("\x03");
+        QElapsedTimer relogio;
+        relogio.start();
+        const Status partida = network::verificaservidorarquivos(network::ServicoArquivos::doTerminal(*t->ctx));
+        QVERIFY2(partida.ok(), qPrintable(partida.error()));
+        QVERIFY2(relogio.elapsed() < 1000, qPrintable(QString::number(relogio.elapsed())));
     }
 
     // A file that is not there is no failure; a file that cannot be read, or a service that does not
