@@ -1,6 +1,7 @@
 // The additional sale data without its window.
 #include "closing/sale_data.h"
 
+#include "common/safe_text.h"
 #include "common/text.h"
 
 #include "customers/register.h"

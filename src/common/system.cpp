@@ -127,7 +127,8 @@ Status gravalinha(const QString& linha, const QString& nome, const QString& work
     return {};
 }
 
-void restringepasta(const QString& pasta) {
+// A folder its user alone may enter (0700), as the operation log's "qfx_log".
+static void restringepasta(const QString& pasta) {
     QFile::setPermissions(pasta, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 

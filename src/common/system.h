@@ -55,8 +55,6 @@ Status gravalinha(const QString& linha, const QString& nome, const QString& work
 // Appends one line to the day's operation log in "qfx_log" under the working folder:
 // "Z.V. dd-mm-yyyy hh:mm:ss:<computer>:<message>:<operator code> <operator name>". A log that cannot
 // be written never stops the terminal: the result only says whether it was.
-// A folder its user alone may enter (0700), as the operation log's "qfx_log".
-void restringepasta(const QString& pasta);
 bool registralog(const QString& workDir, const Clock& clock, const QString& computador, const QString& mensagem,
                  qint64 quemfez, const QString& nomequemfez);
 

@@ -14,13 +14,6 @@
 
 namespace quelvo {
 
-// Text as it may enter the program (typed, scanned, pasted, read from a file or a service) without
-// the characters no store keeps alike: NUL and surrogate halves standing alone are removed, so both
-// engines store the same text and no statement breaks on it. Everything else is kept.
-QString textoseguro(QStringView texto);
-// Whether textoseguro would change the text.
-bool textoinseguro(QStringView texto);
-
 // Accented letters of Portuguese to their plain letter and "&" to "E"; "%", "+", quotes and
 // accents standing alone to a blank. Applied to descriptions, brands and free texts before storing.
 QString limpatexto(QStringView texto);

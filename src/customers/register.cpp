@@ -2,6 +2,7 @@
 #include "customers/register.h"
 
 #include "common/system.h"
+#include "common/safe_text.h"
 #include "common/text.h"
 #include "customers/documents.h"
 #include "network/data_files.h"

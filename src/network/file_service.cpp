@@ -3,6 +3,7 @@
 
 #include "app/context.h"
 #include "common/system.h"
+#include "common/safe_text.h"
 #include "common/text.h"
 #include "network/confined_files.h"
 #include "network/protocol.h"

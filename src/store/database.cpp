@@ -100,8 +100,8 @@ QString Database::errorText(const QSqlQuery& q) const {
 // statement and the engine's own first line go to the program's log for whoever looks into it; the
 // engine's further lines (PostgreSQL's "Failing row contains" with a customer's row) and the bound
 // values go nowhere.
-Error Database::falhaComando(const QSqlQuery& q, const QString& sql) const {
-    const QString motivo = errorText(q).section(u'\n', 0, 0).trimmed();
+static Error falhaComando(const QString& erro, const QString& sql) {
+    const QString motivo = erro.section(u'\n', 0, 0).trimmed();
     qWarning().noquote() << "Erro no comando SQL:" << motivo << "|" << sql;
     return fail(QStringLiteral("O banco de dados recusou a operação. Os detalhes foram registrados no log."));
 }
@@ -117,7 +117,7 @@ Result<QSqlQuery> Database::prepared(const QString& sql) {
     QSqlQuery q(handle());
     q.setForwardOnly(true);
     if (!q.prepare(sql))
-        return falhaComando(q, sql);
+        return falhaComando(errorText(q), sql);
     m_cache.insert(sql, q);
     return q;
 }
@@ -128,7 +128,7 @@ Result<QSqlQuery> Database::exec(const QString& sql, const QVariantList& values)
         QSqlQuery q(handle());
         q.setForwardOnly(true);
         if (!q.exec(sql))
-            return falhaComando(q, sql);
+            return falhaComando(errorText(q), sql);
         return q;
     }
     auto pq = prepared(sql);
@@ -138,7 +138,7 @@ Result<QSqlQuery> Database::exec(const QString& sql, const QVariantList& values)
     for (int i = 0; i < values.size(); ++i)
         q.bindValue(i, m_dialect.bindValue(values.at(i)));
     if (!q.exec()) {
-        const Error e = falhaComando(q, sql);
+        const Error e = falhaComando(errorText(q), sql);
         m_cache.remove(sql);
         return e;
     }

@@ -94,7 +94,6 @@ private:
     Database(QString name, Engine engine, QString description);
     Result<QSqlQuery> prepared(const QString& sql);
     QString errorText(const QSqlQuery& q) const;
-    Error falhaComando(const QSqlQuery& q, const QString& sql) const;
 
     QString m_name;
     Dialect m_dialect;

@@ -2,6 +2,7 @@
 #include "store/dialect.h"
 
 #include "common/decimal.h"
+#include "common/safe_text.h"
 #include "common/text.h"
 
 #include <QDate>

@@ -2,6 +2,7 @@
 #include "terminal/item_entry.h"
 
 #include "common/access.h"
+#include "common/safe_text.h"
 #include "common/text.h"
 #include "store/product_lookup.h"
 #include "store/products.h"

@@ -1,6 +1,7 @@
 // Finding products: search pattern, keyset pages, similar products, stock per branch, look-ups.
 #include "terminal/product_search.h"
 
+#include "common/safe_text.h"
 #include "common/text.h"
 
 #include "store/product_lookup.h"
@@ -237,6 +238,9 @@ Result<std::optional<Row>> BuscaProdutos::primeiroQueComeca(const QString& prefi
     if (r.value().isEmpty()) return std::optional<Row>();
     return std::optional<Row>(r.value());
 }
+
+// Search texts are cut to this many characters before they reach SQL.
+constexpr qsizetype TamanhoMaximoBusca = 120;
 
 Result<std::optional<Row>> BuscaProdutos::aplicaTexto(const QString& digitado) {
     // No product text is this long; a longer one (a paste gone wrong) would only make the engines'

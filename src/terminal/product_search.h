@@ -19,9 +19,6 @@ enum class OrdemProdutos { Descricao = 0, Referencia = 1, Marca = 2, Similar = 3
 // The column a order sorts and locates on ("descricao", "ref", "marca", "similar").
 const char* colunaDaOrdem(OrdemProdutos ordem);
 
-// Search texts are cut to this many characters before they reach SQL.
-inline constexpr qsizetype TamanhoMaximoBusca = 120;
-
 // The full-text pattern of a typed search text: blanks end a word ("* "), typed stars are dropped and
 // the last word is a beginning: "PARAF 3" gives "PARAF* 3*".
 QString padraoDeBusca(const QString& texto);
