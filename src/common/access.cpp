@@ -1,6 +1,7 @@
 // Rights checks and password verification against the employee register.
 #include "common/access.h"
 
+#include "common/badges.h"
 #include "common/password.h"
 #include "store/row.h"
 
@@ -80,6 +81,11 @@ ResultadoCracha verificaCracha(store::Database& banco, int direito, const QStrin
     if (!row || row.value().isEmpty())
         return {};
     const qint64 codigo = row.value().integer(QStringLiteral("codigo"));
+    // An older store's badge, derived from the code anyone may know, stops opening once the shop has
+    // random badges: it then reads as no badge at all.
+    auto derivado = crachaderivadorecusado(banco, codigo, cracha);
+    if (!derivado || derivado.value())
+        return {};
     auto allowed = temdireito(banco, codigo, direito);
     if (!allowed || !allowed.value())
         return {true, std::nullopt};

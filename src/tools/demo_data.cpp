@@ -2,6 +2,7 @@
 // and a product register of a few thousand items, weighed goods, a kit and timed offers.
 #include "tools/demo_data.h"
 
+#include "common/badges.h"
 #include "common/rights.h"
 
 #include "common/decimal.h"
@@ -151,9 +152,9 @@ QString customerId(int codigo) {
     return ean13(QStringLiteral("54") + zeros(Branch, 2) + zeros(codigo, 8));
 }
 
-// The badge: "56", the employee code, check digit.
-QString badge(int codigo) {
-    return ean13(QStringLiteral("56") + zeros(codigo, 10));
+// The badge: "56", ten random digits of the operator's own, check digit.
+QString badge(int) {
+    return crachaaleatorio();
 }
 
 // --- Shop record ------------------------------------------------------------------------------------

@@ -1,4 +1,5 @@
 // quelvoctl: prepares working folders and stores, sets operator passwords, shows counters.
+#include "common/badges.h"
 #include "common/password.h"
 #include "network/service_credentials.h"
 #include "fiscal/simulador/demo_fiscal.h"
@@ -40,6 +41,7 @@ int usage() {
              "                                      servico.pem e servico.chave do serviço de arquivos da loja\n"
              "  quelvoctl upgrade DIR               cria ou atualiza as tabelas dos dois bancos\n"
              "  quelvoctl senha DIR USUARIO         define a senha do operador (lida da entrada padrão)\n"
+             "  quelvoctl cracha DIR USUARIO [--novo] mostra o crachá do operador; --novo emite outro, aleatório\n"
              "  quelvoctl contadores DIR            mostra os contadores da loja\n"
              "  quelvoctl catalogo DIR N [--seed S] acrescenta N produtos gerados (para medições)\n"
              "  quelvoctl arquivos PASTA [--porta N] [--endereco IP] [--credenciais PASTA2]\n"
@@ -212,6 +214,33 @@ int cmdSenha(const QString& dir, const QString& user) {
     return 0;
 }
 
+// The operator's badge, shown; with --novo (or when he has none, or only the one derived from his
+// code) a new random one is issued first.
+int cmdCracha(const QStringList& args, const QString& dir, const QString& user) {
+    auto tdm = openDir(dir);
+    if (!tdm)
+        return report(fail(tdm.error()));
+    auto& banco = tdm.value()->banco();
+    auto row = banco.firstRow(QStringLiteral("SELECT codigo,nome,id FROM funcion WHERE UPPER(codenome)=?"), {user.toUpper()});
+    if (!row)
+        return report(fail(row.error()));
+    if (row.value().isEmpty()) {
+        err() << "Operador não encontrado: " << user << Qt::endl;
+        return 1;
+    }
+    const qint64 codigo = row.value().integer(QStringLiteral("codigo"));
+    QString cracha = row.value().text(QStringLiteral("id")).trimmed();
+    if (args.contains(QStringLiteral("--novo")) || cracha.isEmpty() || cracha == crachadocodigo(codigo)) {
+        auto novo = reemitecracha(banco, codigo);
+        if (!novo)
+            return report(fail(novo.error()));
+        cracha = *novo;
+        out() << "Novo crachá emitido; o anterior não vale mais." << Qt::endl;
+    }
+    out() << row.value().text(QStringLiteral("nome")) << ": " << cracha << Qt::endl;
+    return 0;
+}
+
 int cmdContadores(const QString& dir) {
     auto tdm = openDir(dir);
     if (!tdm)
@@ -336,6 +365,8 @@ int main(int argc, char** argv) {
     }
     if (cmd == u"senha" && args.size() >= 4)
         return cmdSenha(dir, args.at(3));
+    if (cmd == u"cracha" && args.size() >= 4)
+        return cmdCracha(args, dir, args.at(3));
     if (cmd == u"contadores")
         return cmdContadores(dir);
     if (cmd == u"catalogo")

@@ -1,5 +1,7 @@
 // Authorisations: own rights, supervisor passwords, badges, prompts switched off, stored passwords.
 #include "common/access.h"
+#include "common/badges.h"
+#include "common/text.h"
 #include "common/password.h"
 #include "scripted_dialogs.h"
 #include "store/schema.h"
@@ -22,6 +24,7 @@ private slots:
     void ownRightOrSupervisor();
     void promptsOff();
     void badge();
+    void badgeReissued();
     void employeeName();
 
 private:
@@ -140,6 +143,37 @@ void TestAccess::badge() {
     QVERIFY(!pedesenha(*m_db, m_dialogs, st, 236, true));
     m_dialogs.senhas.push_back(test::Senha::deCracha(QStringLiteral("5600000000031")));
     QVERIFY(!pedesenha(*m_db, m_dialogs, st, 211, true));
+}
+
+// A shop whose badges were derived from the codes: once an operator gets a random badge, the derived
+// one (which anyone who knows the code can type) opens nothing, and the random one opens as before.
+void TestAccess::badgeReissued() {
+    QVERIFY(m_db->execute(QStringLiteral("UPDATE funcion SET id=NULL")));
+    QVERIFY(m_db->execute(QStringLiteral("UPDATE funcion SET id=? WHERE codigo=2"), {crachadocodigo(2)}));
+    QVERIFY(m_db->execute(QStringLiteral("UPDATE funcion SET id=? WHERE codigo=3"), {crachadocodigo(3)}));
+    OperatorState st;
+    m_dialogs.senhas.push_back(test::Senha::deCracha(crachadocodigo(2)));
+    QVERIFY(pedesenha(*m_db, m_dialogs, st, 236, true));
+
+    auto novo = reemitecracha(*m_db, 2);
+    QVERIFY2(novo, qPrintable(novo.error()));
+    QCOMPARE(novo->size(), 13);
+    QVERIFY(novo->startsWith(QStringLiteral("56")));
+    QVERIFY(gtinvalido(*novo));
+    QCOMPARE(m_db->scalar(QStringLiteral("SELECT id FROM funcion WHERE codigo=2")).value().toString(), *novo);
+    auto outro = reemitecracha(*m_db, 3);
+    QVERIFY(outro && *outro != *novo);
+    QVERIFY(!reemitecracha(*m_db, 99).ok());
+
+    m_dialogs.senhas.push_back(test::Senha::deCracha(*novo));
+    QVERIFY(pedesenha(*m_db, m_dialogs, st, 236, true));
+    QCOMPARE(st.quem, 2);
+    // The derived badges are refused now, a still-stored one included.
+    QVERIFY(m_db->execute(QStringLiteral("UPDATE funcion SET id=? WHERE codigo=3"), {crachadocodigo(3)}));
+    for (const QString& derivado : {crachadocodigo(2), crachadocodigo(3)}) {
+        m_dialogs.senhas.push_back(test::Senha::deCracha(derivado));
+        QVERIFY(!pedesenha(*m_db, m_dialogs, st, 211, true));
+    }
 }
 
 void TestAccess::employeeName() {
