@@ -2,6 +2,7 @@
 #include "app/startup.h"
 
 #include "app/operation_journal.h"
+#include "app/orphan_journals.h"
 #include "cash/shifts.h"
 #include "closing/recording.h"
 #include "common/access.h"
@@ -18,6 +19,12 @@ std::pair<qint64, QString> consumidorpadrao(store::Database& banco) {
     if (!row || row.value().isEmpty())
         return {0, QString()};
     return {row.value().integer(QStringLiteral("codigo")), row.value().text(QStringLiteral("nome"))};
+}
+
+QString mensagemVendaPendente() {
+    return QStringLiteral("A venda interrompida não pôde ser conferida no banco de dados.\n"
+                          "O terminal não vende até que ela seja resolvida: abra-o de novo quando o banco "
+                          "responder.");
 }
 
 Inicializacao primeiraativacao(TerminalContext& ctx, SingleInstance& instancia) {
@@ -66,10 +73,15 @@ Inicializacao primeiraativacao(TerminalContext& ctx, SingleInstance& instancia) 
 
     // A sale whose recording was cut short (power cut, crash) is settled before anything else is sold:
     // stored once and the cashier told, or left on the terminal to be confirmed again.
+    // When it cannot be settled now, the terminal does not sell: the sale on the screen is the one the
+    // journal holds, and a sale edited now would be replaced by the journal's at the next confirmation.
     auto pendente = closing::resolvegravacaopendente(ctx);
-    if (!pendente)
-        dialogs.recusa(pendente.error());
-    else if (pendente.value())
+    if (!pendente) {
+        ctx.registralog(QStringLiteral("VENDA INTERROMPIDA NÃO CONFERIDA: ") + pendente.error());
+        dialogs.recusa(mensagemVendaPendente());
+        return {};
+    }
+    if (pendente.value())
         dialogs.avisa(closing::avisovendajagravada(pendente.value()->numero), Aviso, QStringLiteral("* * *"));
     // Every other operation cut short the same way (a reversal, a stock count, a cash movement...):
     // stored once or not at all, and the operator told which.
@@ -77,6 +89,9 @@ Inicializacao primeiraativacao(TerminalContext& ctx, SingleInstance& instancia) 
         dialogs.recusa(outras.error());
     else
         operations::tellOperator(ctx, outras.value());
+    // Journals whose operation was settled but whose file a stop left behind.
+    if (auto orfaos = operations::removeOrphanJournals(ctx); !orfaos)
+        ctx.registralog(QStringLiteral("DIÁRIOS ÓRFÃOS NÃO CONFERIDOS: ") + orfaos.error());
 
     // NFC-e work left from the last days (gaps, contingency notes, notes without an answer), once the
     // counters are sound and an interrupted sale has its number.

@@ -11,6 +11,9 @@ struct Inicializacao {
     bool continua = false;  // false: the terminal window closes (the message, if any, was already shown)
 };
 
+// Why the terminal does not start while an interrupted sale cannot be settled.
+QString mensagemVendaPendente();
+
 // Runs the first-activation sequence. `instancia` is this working folder's lock.
 Inicializacao primeiraativacao(TerminalContext& ctx, SingleInstance& instancia);
 

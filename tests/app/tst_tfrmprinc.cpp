@@ -1,10 +1,12 @@
 // The terminal window driven by its keys on a demo shop: start-up, selling, removing, cancelling, the
 // function keys, the rights of the buttons, a second copy and a restart with an unfinished sale.
 #include "app/sale_grid_model.h"
+#include "app/startup.h"
 #include "app/tfrmconsultapreco.h"
 #include "app/tfrmprinc.h"
 #include "common/formats.h"
 #include "scripted_dialogs.h"
+#include "store/journal.h"
 #include "store/tdm.h"
 #include "terminal/entry_row.h"
 #include "testsupport.h"
@@ -185,6 +187,7 @@ private slots:
     void segundaCopia();
     void retomaVendaComCliente();
     void logInRecusado();
+    void vendaInterrompidaSemBanco();
     void consultaPreco_data();
     void consultaPreco();
     void coresDaGrade_data();
@@ -626,6 +629,52 @@ void TestTfrmprinc::logInRecusado() {
     QVERIFY(log.contains(QStringLiteral("ENCERRADA A EXECUÇÃO DO MÓDULO")));
     // A terminal that never started leaves the saved grid layout alone.
     QVERIFY(!QFile::exists(QDir(m_loja->pasta()).filePath(QStringLiteral("gridzv.cnf"))));
+}
+
+// A recording cut short that the start cannot settle (the store does not answer about it): the
+// terminal does not start, so the sale on the screen cannot be edited and then replaced by the
+// journal's at the next confirmation. Once the store answers, it is settled and the terminal starts;
+// a journal left behind by an operation already stored goes then too.
+void TestTfrmprinc::vendaInterrompidaSemBanco() {
+    LOJA_PRONTA();
+    {
+        Terminal antes(m_loja->pasta());
+        QVERIFY(antes.entra());
+        antes.vende(QStringLiteral("3*") + Barra);
+        QCOMPARE(antes.grade()->model()->rowCount(), 1);
+        // What an interrupted recording leaves: its pending row (its journal is gone, so the store's
+        // answer decides), and a journal whose operation is stored but whose file stayed.
+        QVERIFY(antes.ctx->dblocal().execute(
+            QStringLiteral("INSERT INTO gravacao (id,tipo,numero,movimento,arquivo,descricao,limpeza,criado) "
+                           "VALUES (?,0,999,999,?,?,?,?)"),
+            {QStringLiteral("pendente-1"), QStringLiteral("cupom_999.txt"), QStringLiteral("VENDA 999"),
+             QString(), Agora}));
+        store::Journal orfao(QDir(m_loja->pasta()).filePath(QStringLiteral("temp/cupom_998.txt")), QStringLiteral("orfao-1"));
+        QVERIFY(orfao.add(QStringLiteral("INSERT INTO gravacoes (id,tipo,numero) VALUES (?,?,?)"),
+                          {QStringLiteral("orfao-1"), 0, 998}));
+        QVERIFY(orfao.finish());
+        QVERIFY(antes.ctx->banco().execute(QStringLiteral("INSERT INTO gravacoes (id,tipo,numero) VALUES (?,0,998)"),
+                                           {QStringLiteral("orfao-1")}));
+        QVERIFY(antes.ctx->banco().execute(QStringLiteral("ALTER TABLE gravacoes RENAME TO gravacoes_fora")));
+        antes.janela->close();
+    }
+    {
+        Terminal semBanco(m_loja->pasta());
+        semBanco.dialogs.senhas.push_back(Senha::digitada(QStringLiteral("CAIXA"), QStringLiteral("1111")));
+        QVERIFY(!semBanco.inicia());
+        QVERIFY2(semBanco.dialogs.mensagens.contains(mensagemVendaPendente() + QStringLiteral(" | * * *")),
+                 qPrintable(semBanco.dialogs.mensagens.join(u'\n')));
+        QCOMPARE(semBanco.conta(semBanco.ctx->dblocal(), "venda"), 1);
+        QCOMPARE(semBanco.conta(semBanco.ctx->dblocal(), "gravacao"), 1);
+        QVERIFY(semBanco.ctx->banco().execute(QStringLiteral("ALTER TABLE gravacoes_fora RENAME TO gravacoes")));
+        semBanco.janela->close();
+    }
+    Terminal depois(m_loja->pasta());
+    depois.dialogs.senhas.push_back(Senha::digitada(QStringLiteral("CAIXA"), QStringLiteral("1111")));
+    QVERIFY(depois.inicia());
+    QCOMPARE(depois.conta(depois.ctx->dblocal(), "gravacao"), 0);
+    QCOMPARE(depois.grade()->model()->rowCount(), 1);
+    QVERIFY(!QFile::exists(QDir(m_loja->pasta()).filePath(QStringLiteral("temp/cupom_998.txt"))));
 }
 
 void TestTfrmprinc::consultaPreco_data() {
