@@ -160,8 +160,9 @@ void TestSaleData::destinatarioSemCadastro() {
     c.cnpj = QStringLiteral("111.444.777-35");
     c.cidade = QStringLiteral("Porto Alegre");
     c.uf = QStringLiteral("RS");
-    c.id2 = QStringLiteral("OBRA 7");
-    c.enderecoentrega = QStringLiteral("AV BRASIL, 10");
+    // Pasted with a NUL and a lone surrogate half: stored as the text without them, on both engines.
+    c.id2 = QStringLiteral("OBRA") + QChar(0) + QStringLiteral(" 7");
+    c.enderecoentrega = QStringLiteral("AV BRASIL,") + QChar(0xDC00) + QStringLiteral(" 10");
     c.servico = QStringLiteral("5");
     c.descricaoservico = QStringLiteral("TAXA DE ENTREGA");
     c.valorservico = d("7.5");

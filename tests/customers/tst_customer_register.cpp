@@ -28,6 +28,8 @@ private slots:
     void dados();
     void salvaNovoEAltera_data() { test::engines(); }
     void salvaNovoEAltera();
+    void textoHostil_data() { test::engines(); }
+    void textoHostil();
     void salvaRecusa_data() { test::engines(); }
     void salvaRecusa();
     void documentoDeOutro_data() { test::engines(); }
@@ -192,6 +194,35 @@ void TestRegister::dados() {
     QVERIFY(nenhum.ok());
     QCOMPARE(nenhum->codigo, 0);
     QVERIFY(nenhum->nome.isEmpty());
+}
+
+// Texts with a NUL or a surrogate half standing alone, as a paste can bring them: the customer is saved
+// and both engines keep the same text, without them; a valid pair (an emoji) is kept.
+void TestRegister::textoHostil() {
+    QFETCH(QString, engine);
+    ABRE_TERMINAL(t, engine);
+    const QString nul = QStringLiteral("JOSE") + QChar(0) + QStringLiteral(" SILVA");
+    const QString solto = QStringLiteral("RUA ") + QChar(0xD800) + QStringLiteral("A") + QChar(0xDC00);
+    const QString par = QStringLiteral("SALA ") + QString::fromUcs4(U"\U0001F600", 1);
+    FichaCliente f;
+    f.nome = nul;
+    f.endereco = solto;
+    f.complemento = par;
+    f.observacoes = nul + u'\n' + solto;
+    auto codigo = salvacli(*t->ctx, f, true);
+    QVERIFY2(codigo.ok(), qPrintable(codigo.error()));
+    auto lida = carregafichacliente(*t->ctx, codigo.value());
+    QVERIFY2(lida.ok(), qPrintable(lida.error()));
+    QCOMPARE(lida->nome, QStringLiteral("JOSE SILVA"));
+    QCOMPARE(lida->endereco, QStringLiteral("RUA A"));
+    QCOMPARE(lida->complemento, par);
+    QCOMPARE(lida->observacoes.value_or(QString()), QStringLiteral("JOSE SILVA\nRUA A"));
+    // A text that reached a statement without passing an entry point is cleaned there, alike.
+    QVERIFY(t->ctx->banco().execute(QStringLiteral("UPDATE cliente SET fantasia=? WHERE codigo=?"), {nul, codigo.value()}));
+    QCOMPARE(t->ctx->banco().scalar(QStringLiteral("SELECT fantasia FROM cliente WHERE codigo=?"), {codigo.value()})
+                 .value()
+                 .toString(),
+             QStringLiteral("JOSE SILVA"));
 }
 
 void TestRegister::salvaNovoEAltera() {
