@@ -22,7 +22,7 @@ QString crachadocodigo(qint64 codigo) {
 
 QString crachaaleatorio() {
     // Ten digits from the system's secure source.
-    const quint64 n = QRandomGenerator::system()->bounded(quint64(10000000000ULL));
+    const quint64 n = QRandomGenerator::system()->generate64() % 10000000000ULL;
     return comDigito(QStringLiteral("56") + QStringLiteral("%1").arg(n, 10, 10, QLatin1Char('0')));
 }
 

@@ -2,10 +2,10 @@
 #include "network/http.h"
 
 #include <QEventLoop>
+#include <QCryptographicHash>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QCryptographicHash>
 #include <QSslCertificate>
 #include <QSslSocket>
 #include <QTcpSocket>
@@ -91,8 +91,6 @@ QString lecorpoFormulario(const QByteArray& corpo) {
     return QString::fromUtf8(QByteArray::fromPercentEncoding(b));
 }
 
-// Takes each connection as it comes, before any TLS handshake, so the cap and the deadline hold for
-// handshakes too.
 namespace {
 
 void fecha(QTcpSocket* s) {
@@ -102,6 +100,8 @@ void fecha(QTcpSocket* s) {
 
 } // namespace
 
+// Takes each connection as it comes, before any TLS handshake, so the cap and the deadline hold for
+// handshakes too.
 class ServidorHttp::Escuta : public QTcpServer {
 public:
     explicit Escuta(ServidorHttp* dono) : QTcpServer(dono), m_dono(dono) {}

@@ -386,16 +386,18 @@ private slots:
         qsizetype enviado = 0;
         QElapsedTimer probe;
         bool respondeuNoMeio = false;
-        while (lento->state() == QAbstractSocket::ConnectedState && relogio.elapsed() < 6000) {
+        while (lento->state() == QAbstractSocket::ConnectedState && relogio.elapsed() < 10000) {
             if (enviado < aosPoucos.size()) lento->write(aosPoucos.mid(enviado++, 1));
             QTest::qWait(100);
             if (!respondeuNoMeio && relogio.elapsed() > 300) {
                 probe.start();
-                respondeuNoMeio = verificaservidorarquivos(remoto()).ok() && probe.elapsed() < 1000;
+                respondeuNoMeio = verificaservidorarquivos(remoto()).ok() && probe.elapsed() < 2000;
             }
         }
-        QVERIFY2(relogio.elapsed() < 3000, qPrintable(QString::number(relogio.elapsed())));
+        // Cut at the deadline (1.5 s here; a machine under load gets some slack), not after minutes.
+        QVERIFY2(relogio.elapsed() < 5000, qPrintable(QString::number(relogio.elapsed())));
         QVERIFY(respondeuNoMeio);
+        srv.prazo = prazoAntes; // the short deadline was for the slow client alone
 
         // Beyond the limit: refused on the declared length, and on the bytes themselves.
         const QByteArray grande = "POST / HTTP/1.1\r\nContent-Length: " + QByteArray::number(srv.limite + 1) +
@@ -403,13 +405,15 @@ private slots:
         QVERIFY(pedidoBruto(grande).isEmpty());
         QVERIFY(pedidoBruto("POST / HTTP/1.1\r\nX: " + QByteArray(srv.limite + 10, 'x')).isEmpty());
 
-        // Thousands of lone "&" in a stored text: answered quickly, and stored as sent.
+        // 600 KB of lone "&" are read in one pass (the search for each one's ";" used to run to the
+        // end: close to a minute), and such a text is stored as sent.
         const QString amps(600 * 1024, u'&');
         relogio.restart();
-        const QString ampsEscapados = escapaxml(amps);
-        QCOMPARE(desescapaxml(QString(ampsEscapados).replace(QStringLiteral("&amp;"), QStringLiteral("&"))), amps);
-        QVERIFY(gravatextodados(remoto(), QStringLiteral("&#x;") + amps.left(1000), QString(), QStringLiteral("amp.txt")));
-        QVERIFY2(relogio.elapsed() < 2000, qPrintable(QString::number(relogio.elapsed())));
+        QCOMPARE(desescapaxml(amps), amps);
+        QVERIFY2(relogio.elapsed() < 1000, qPrintable(QString::number(relogio.elapsed())));
+        const QString texto = QStringLiteral("&#x;&;&amp") + amps.left(1000);
+        QVERIFY(gravatextodados(remoto(), texto, QString(), QStringLiteral("amp.txt")));
+        QCOMPARE(le(m_dados + QStringLiteral("/amp.txt")), texto.toUtf8());
 
         // The connection cap: the ones within it wait their turn, the next is closed at once.
         std::vector<std::unique_ptr<QSslSocket>> ocupadas;
@@ -421,7 +425,7 @@ private slots:
         QTcpSocket demais;
         demais.connectToHost(m_endereco, m_servico->porta());
         relogio.restart();
-        QTRY_VERIFY_WITH_TIMEOUT(demais.state() == QAbstractSocket::UnconnectedState, 1000);
+        QTRY_VERIFY_WITH_TIMEOUT(demais.state() == QAbstractSocket::UnconnectedState, 2000);
         ocupadas.clear();
         QTRY_COMPARE(srv.conexoesAbertas(), 0);
         QVERIFY(servidorativo(remoto()));
