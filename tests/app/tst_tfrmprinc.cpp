@@ -172,6 +172,7 @@ private slots:
     void vende_data();
     void vende();
     void leitorDeCodigos();
+    void codigoColadoComNul();
     void apagaLinha_data();
     void apagaLinha();
     void limpaVenda();
@@ -299,6 +300,19 @@ void TestTfrmprinc::leitorDeCodigos() {
     QCOMPARE(t.w("edtpgto")->text(), terminal::textoValor(esperado));
     QCOMPARE(t.ref()->text(), QString());
     QCOMPARE(QApplication::focusWidget(), t.ref());
+}
+
+// A code pasted with a NUL and a lone surrogate half: the item field takes the code without them.
+void TestTfrmprinc::codigoColadoComNul() {
+    LOJA_PRONTA();
+    Terminal t(m_loja->pasta());
+    QVERIFY(t.ctx->dblocal().execute(QStringLiteral("UPDATE path SET ZV_formaoperacao=1")));
+    QVERIFY(t.entra());
+    t.ref()->setText(Barra + QChar(0) + QChar(0xDC00));
+    QTest::keyClick(t.ref(), Qt::Key_Enter);
+    QCoreApplication::processEvents();
+    QCOMPARE(t.grade()->model()->rowCount(), 1);
+    QCOMPARE(terminal::linhasDaVenda(t.ctx->dblocal()).value().size(), 1);
 }
 
 void TestTfrmprinc::apagaLinha_data() {
