@@ -204,7 +204,10 @@ void TestFechacupom::falhaNoComandoK() {
 
     auto v = fechacupom(ctx, dadosDaVenda(ctx));
     QVERIFY(!v.ok());
-    QVERIFY2(v.error().contains(QStringLiteral("falha injetada")), qPrintable(v.error()));
+    // The operator reads that the store refused it; the engine's reason and the statement go to the log.
+    QVERIFY2(v.error().contains(QStringLiteral("O banco de dados recusou a operação")), qPrintable(v.error()));
+    QVERIFY2(!v.error().contains(QStringLiteral("INSERT")) && !v.error().contains(QStringLiteral("UPDATE")),
+             qPrintable(v.error()));
     // Nothing of the sale in the store, the sale still on the terminal, no recording left pending.
     QCOMPARE(retrato(banco), antes);
     QCOMPARE(conta(ctx.dblocal(), QStringLiteral("SELECT COUNT(*) FROM venda")), Linhas);
