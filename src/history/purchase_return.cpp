@@ -210,7 +210,9 @@ Status devolvecompra(TerminalContext& ctx, qint64 compra, const QList<ItemADevol
     v.Venda_Codigo_Cliente = QString::number(cabecalho.value().integer(QStringLiteral("codigo")));
     v.Venda_cliente_Nome = cabecalho.value().text(QStringLiteral("nome"));
     v.numero_compra_devolvida = compra;
+    // Further lines typed now go back to the same supplier, as when the purchase is not in the system.
     v.Venda_Produto_Devolucao = true;
+    v.devolucao_fornecedor = true;
     v.compra_estorna_financeiro = estornaFinanceiro;
     return {};
 }
