@@ -904,7 +904,8 @@ void TestDiaNoCaixa::estornaVendaGravada() {
     Roteiro r;
     r.digita(Principal, QStringLiteral("2*"), Item);
     vende(r, QStringLiteral("7891074000002"));
-    r.tecla(Principal, Qt::Key_F2, Item).entra(QStringLiteral("Tfrmbuscacli"), QStringLiteral("JOSE CARLOS")).espera(Principal);
+    // The customer of the morning's credit, by his code and F2.
+    r.digita(Principal, QStringLiteral("3"), Item).tecla(Principal, Qt::Key_F2, Item).espera(Principal, Item);
     r.tecla(Principal, Qt::Key_F5, Item)
         .digita(QStringLiteral("Tfrmfimg"), QStringLiteral("5r"), QStringLiteral("edtpgto"))
         .entra(QStringLiteral("Tfrmfimg"), QStringLiteral("2"), QStringLiteral("edtdesdobra"))

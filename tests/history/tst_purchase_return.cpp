@@ -61,7 +61,8 @@ private:
     }
     QList<qint64> itensDa(qint64 compra) {
         QList<qint64> out;
-        for (const auto& i : history::itensdacompra(m_caixa->ctx->banco(), compra).value())
+        const auto itens = history::itensdacompra(m_caixa->ctx->banco(), compra);
+        for (const auto& i : itens.value())
             out << i.item;
         return out;
     }
