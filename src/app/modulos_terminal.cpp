@@ -9,6 +9,7 @@
 #include "closing/tfrmfimg.h"
 #include "customers/register.h"
 #include "history/tfrmbuscareceita.h"
+#include "history/tfrmcompra.h"
 #include "history/tfrmdevolucao.h"
 #include "history/tfrmreceita.h"
 #include "history/tfrmvendas.h"
@@ -122,6 +123,8 @@ Efeito ModulosDoTerminal::abre(Modulo modulo, TerminalContext& ctx) {
         devolucao.exec();
         return devolucao.efeito();
     }
+    case Modulo::CompraDevolvida:
+        return history::abrecompras(ctx, m_janela);
     case Modulo::DadosVenda:
         return closing::dadosvenda(ctx, m_janela) ? Efeito::VendaAlterada : Efeito::Nenhum;
     case Modulo::Contingencias:

@@ -6,6 +6,8 @@
 #include "history/reversal_parts.h"
 #include "network/data_files.h"
 
+#include <QSet>
+
 namespace quelvo::history {
 
 using detail::Venda;
@@ -26,18 +28,48 @@ QString arquivoEstorno(qint64 numero) {
 
 namespace detail {
 
+namespace {
+
+// The settlement lines of the sale already cancelled at their service, by dup.
+Result<QSet<QString>> jacancelados(store::Database& b, qint64 numero) {
+    auto r = b.rows(QStringLiteral("SELECT dup FROM cupom2_cancelado WHERE numero=?"), {numero});
+    if (!r) return fail(r.error());
+    QSet<QString> out;
+    for (const store::Row& l : r.value())
+        out.insert(l.text(QStringLiteral("dup")));
+    return out;
+}
+
+// Kept the moment the service confirms, in its own transaction, whatever happens to the rest.
+Status guardacancelado(TerminalContext& ctx, const Venda& v, const store::Row& p, const LinhaEletronica& l) {
+    const QDateTime agora = ctx.clock().now();
+    return ctx.banco().execute(
+        QStringLiteral("INSERT INTO cupom2_cancelado (numero,dup,evento,forma,valor,NSU,E2E,terminal,data,hora) "
+                       "VALUES (?,?,?,?,?,?,?,?,?,?)"),
+        {v.numero, p.text(QStringLiteral("dup")), l.evento, l.forma, QVariant::fromValue(l.valor), l.NSU, l.e2e,
+         ctx.terminal().nome, agora.date(), QTime(agora.time().hour(), agora.time().minute(), agora.time().second())});
+}
+
+} // namespace
+
 Status cancelaeletronicos(TerminalContext& ctx, const Venda& v, QStringList& avisos) {
     Pagamentos& servicos = ctx.pagamentos();
+    auto feitos = jacancelados(ctx.banco(), v.numero);
+    if (!feitos) return fail(feitos.error());
+    auto eletronica = [&](const store::Row& p) {
+        const int evento = int(p.integer(QStringLiteral("evento")));
+        return (evento == 2 || evento == 8 || evento == 9) && !feitos->contains(p.text(QStringLiteral("dup")));
+    };
     // A line this terminal cannot cancel at all stops the reversal before anything is cancelled.
     for (const store::Row& p : v.pagamentos) {
         const int evento = int(p.integer(QStringLiteral("evento")));
-        if ((evento == 2 || evento == 8 || evento == 9) && !servicos.disponivel(evento))
+        if (eletronica(p) && !servicos.disponivel(evento))
             return fail(mensagemEstornoFinanceiro() + u'\n' + PagamentosIndisponiveis::mensagem(evento));
     }
     for (const store::Row& p : v.pagamentos) {
+        if (!eletronica(p)) continue;
         LinhaEletronica l;
         l.evento = int(p.integer(QStringLiteral("evento")));
-        if (l.evento != 2 && l.evento != 8 && l.evento != 9) continue;
         l.forma = p.text(QStringLiteral("forma"));
         l.valor = l.evento == 8 ? p.decimal(QStringLiteral("vl_pgto_liquido")) : p.decimal(QStringLiteral("valor"));
         l.NSU = p.text(QStringLiteral("nsu"));
@@ -45,7 +77,17 @@ Status cancelaeletronicos(TerminalContext& ctx, const Venda& v, QStringList& avi
         l.rede = p.text(QStringLiteral("rede"));
         l.e2e = p.text(QStringLiteral("e2e"));
         const Status s = servicos.cancela(ctx, l);
-        if (s) continue;
+        if (s) {
+            // Cancelled at the service but not noted here: a retry would cancel it again, so stop.
+            if (Status g = guardacancelado(ctx, v, p, l); !g) {
+                const QString aviso = QStringLiteral("Pagamento %1 cancelado, mas o cancelamento não pôde ser "
+                                                     "registrado: %2")
+                                          .arg(l.forma, g.error());
+                ctx.registralog(aviso);
+                return fail(mensagemEstornoFinanceiro() + u'\n' + aviso);
+            }
+            continue;
+        }
         // The checkout's cancellation does not hold the reversal back, but the operator must know.
         if (l.evento == 8) {
             const QString aviso =

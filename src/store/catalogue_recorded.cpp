@@ -248,6 +248,23 @@ std::vector<TableDef> recordedSaleTables() {
                  .db = Db::Shared,
                  .columns = {{"numero", BigInt}, {"cr_nro", BigInt}},
                  .indexes = {porNumero}},
+
+        // Electronic payments of a sale already cancelled at their service, one row per settlement
+        // line (dup of cupom2), written the moment the service confirms: a reversal stopped by a later
+        // line's refusal does not cancel the earlier ones again when it is retried.
+        TableDef{.name = "cupom2_cancelado",
+                 .db = Db::Shared,
+                 .columns = {{"numero", BigInt},
+                             {"dup", Text, 20},
+                             {"evento", Integer},
+                             {"forma", Text, 21},
+                             {"valor", Numeric},
+                             {"NSU", Text, 40},
+                             {"E2E", Text, 40},
+                             {"terminal", Text, 60},
+                             {"data", Date},
+                             {"hora", Time}},
+                 .primaryKey = {"numero", "dup"}},
     };
 }
 

@@ -82,6 +82,8 @@ private slots:
     void reinicioTransmiteContingencia();
     void sugestoesDoReadme();
     void abreGaveta();
+    void devolveComVale();
+    void estornaVendaGravada();
     void cancelaVenda();
     void reinicioRetomaVenda();
     void sangriaSuprimentoDespesa();
@@ -813,6 +815,151 @@ void TestDiaNoCaixa::reinicioPedeAberturaETurnosFechados() {
     QVERIFY2(r.roda(), qPrintable(r.erro()));
     QCOMPARE(listado, QString::number(fechado));
     QCOMPARE(mostrado, formatavalor(saldo).trimmed());
+}
+
+// A customer brings back one of three units bought a moment ago: the product typed, "Troca / Devolução"
+// finds the sale's line in the sold-products picker, one unit goes back, and F5 settles the pure return
+// as a store voucher printed with its receipt.
+void TestDiaNoCaixa::devolveComVale() {
+    PROGRAMA_ABERTO();
+    const qint64 antes = conta(QStringLiteral("SELECT COALESCE(MAX(numero),0) FROM cupom"));
+    Roteiro venda;
+    venda.digita(Principal, QStringLiteral("3*"), Item);
+    vende(venda, QStringLiteral("7891037000001"));
+    venda.tecla(Principal, Qt::Key_F5, Item)
+        .digita(QStringLiteral("Tfrmfimg"), QStringLiteral("d"), QStringLiteral("edtpgto"))
+        .tecla(QStringLiteral("Tfrmfimg"), Qt::Key_F12, QStringLiteral("btfim"))
+        .tecla(QStringLiteral("Tfrmfimvenda"), Qt::Key_Escape)
+        .espera(Principal, Item);
+    QVERIFY2(venda.roda(), qPrintable(venda.erro()));
+    const qint64 numero = conta(QStringLiteral("SELECT MAX(numero) FROM cupom"));
+    QVERIFY(numero > antes);
+    const qint64 item = conta(QStringLiteral("SELECT item FROM cupom1 WHERE numero=? AND codigo=1"), {numero});
+    QCOMPARE(valor(QStringLiteral("SELECT qtde FROM cupom1 WHERE item=?"), {item}), dec("3"));
+    const Decimal estoque = valor(QStringLiteral("SELECT qtde FROM produtos WHERE codigo=1"));
+    const qint64 vales = conta(QStringLiteral("SELECT COUNT(*) FROM cp WHERE tipo=3"));
+    m_impressora.limpa();
+
+    Roteiro troca;
+    troca.entra(Principal, QStringLiteral("7891037000001"), Item)
+        .faz(Principal, pressiona(QStringLiteral("bttroca")))
+        // The newest sale of the product is the last row, where the picker opens.
+        .tecla(QStringLiteral("Tfrmvendas"), Qt::Key_Return, QStringLiteral("dbgridvendas"))
+        .faz(
+            Principal,
+            [](QWidget* janela, QString*) {
+                auto* qtde = janela->findChild<QLineEdit*>(QStringLiteral("edtqtde"));
+                qtde->selectAll();
+                QTest::keyClicks(qtde, QStringLiteral("1"));
+                return true;
+            },
+            QStringLiteral("edtqtde"));
+    ateOItem(troca);
+    QVERIFY2(troca.roda(), qPrintable(troca.erro()));
+    QCOMPARE(contaLocal(QStringLiteral("SELECT COUNT(*) FROM venda WHERE devolucao IS TRUE AND cupom=? AND "
+                                       "numero_do_item_para_devolucao=? AND qtde=1"),
+                        {numero, item}),
+             1);
+
+    Roteiro fim;
+    fim.tecla(Principal, Qt::Key_F5, Item)
+        .faz(QStringLiteral("Tfrmdevolucao"),
+             [this](QWidget* janela, QString* erro) {
+                 // Taken back by whoever is at the counter when the sale names no seller.
+                 auto* vendedor = janela->findChild<QLineEdit*>(QStringLiteral("edtvendedor"));
+                 if (vendedor->text().isEmpty())
+                     vendedor->setText(QString::number(m_programa->ctx().operador().atendenteCodigo));
+                 return pressiona(QStringLiteral("btfinalizar"))(janela, erro);
+             })
+        .tecla(Alerta, Qt::Key_Return)  // "Deseja executar a operação de devolução ?!"
+        .tecla(Alerta, Qt::Key_Return)  // "Imprimir comprovante ?!": one copy
+        .tecla(Alerta, Qt::Key_Escape)  // and no more
+        .espera(Principal, Item);
+    QVERIFY2(fim.roda(), qPrintable(fim.erro()));
+
+    QCOMPARE(conta(QStringLiteral("SELECT COUNT(*) FROM cp WHERE tipo=3")), vales + 1);
+    auto vale = banco().firstRow(QStringLiteral("SELECT documento,valor FROM cp WHERE tipo=3 ORDER BY nro DESC"));
+    QVERIFY(vale.ok() && !vale->isEmpty());
+    QCOMPARE(vale->decimal(QStringLiteral("valor")), valor(QStringLiteral("SELECT valor FROM cupom1 WHERE item=?"), {item}));
+    const QString documento = vale->text(QStringLiteral("documento"));
+    QVERIFY2(documento.size() == 13 && documento.startsWith(QStringLiteral("534")), qPrintable(documento));
+    QCOMPARE(valor(QStringLiteral("SELECT SUM(qtde_devolvida) FROM cupom14 WHERE item=?"), {item}), dec("1"));
+    QCOMPARE(valor(QStringLiteral("SELECT qtde FROM produtos WHERE codigo=1")), estoque + dec("1"));
+    QCOMPARE(contaLocal(QStringLiteral("SELECT COUNT(*) FROM venda")), 0);
+    QVERIFY(m_impressora.esperaTrabalhos(2));
+    const QByteArray impresso = m_impressora.tudo();
+    QVERIFY(impresso.contains("VALE COMPRAS"));
+    QVERIFY(impresso.contains(documento.toLatin1()));
+    QVERIFY(impresso.contains("D E V O L U C A O"));
+}
+
+// A sale in cash and on the store's credit is reversed from "Vendas gravadas": found by its number (F11),
+// Del and confirmed. It shows "Cancelada", its instalments are annulled, the drawer books the reversal, the
+// goods are back, and F5 on it refuses its documents.
+void TestDiaNoCaixa::estornaVendaGravada() {
+    PROGRAMA_ABERTO();
+    const Decimal estoque = valor(QStringLiteral("SELECT qtde FROM produtos WHERE codigo=2"));
+    const QString Busca = QStringLiteral("Tfrmbuscareceita");
+    const QString Lista = QStringLiteral("dbgridcupom");
+    Roteiro r;
+    r.digita(Principal, QStringLiteral("2*"), Item);
+    vende(r, QStringLiteral("7891074000002"));
+    // The customer of the morning's credit, by his code and F2.
+    r.digita(Principal, QStringLiteral("3"), Item).tecla(Principal, Qt::Key_F2, Item).espera(Principal, Item);
+    r.tecla(Principal, Qt::Key_F5, Item)
+        .digita(QStringLiteral("Tfrmfimg"), QStringLiteral("5r"), QStringLiteral("edtpgto"))
+        .entra(QStringLiteral("Tfrmfimg"), QStringLiteral("2"), QStringLiteral("edtdesdobra"))
+        .tecla(QStringLiteral("Tfrmfimg"), Qt::Key_Return, QStringLiteral("edtpartida"))
+        .digita(QStringLiteral("Tfrmfimg"), QStringLiteral("d"), QStringLiteral("edtpgto"))
+        .tecla(QStringLiteral("Tfrmfimg"), Qt::Key_F12, QStringLiteral("btfim"))
+        .tecla(QStringLiteral("Tfrmfimvenda"), Qt::Key_Escape)
+        .espera(Principal, Item);
+    QVERIFY2(r.roda(), qPrintable(r.erro()));
+    const qint64 numero = conta(QStringLiteral("SELECT MAX(numero) FROM cupom"));
+    QCOMPARE(conta(QStringLiteral("SELECT COUNT(*) FROM cr WHERE cupom=? AND anulado IS NOT TRUE"), {numero}), 2);
+    QCOMPARE(valor(QStringLiteral("SELECT qtde FROM produtos WHERE codigo=2")), estoque - dec("2"));
+
+    // The list's "Situação" of the selected sale.
+    const auto situacao = [&Lista](QWidget* janela) {
+        auto* lista = janela->findChild<QTableView*>(Lista);
+        const QAbstractItemModel* m = lista->model();
+        for (int c = 0; c < m->columnCount(); ++c)
+            if (m->headerData(c, Qt::Horizontal).toString() == u"Situação")
+                return m->index(lista->currentIndex().row(), c).data().toString();
+        return QString();
+    };
+    QString depois;
+    QString recusa;
+    Roteiro e;
+    e.faz(Principal, pressiona(QStringLiteral("btmenuvenda")), Item)
+        .tecla(Busca, Qt::Key_F11, Lista)
+        .entra(Busca, QString::number(numero), QStringLiteral("edtnumero"))
+        .tecla(Busca, Qt::Key_Delete, Lista)
+        .tecla(Alerta, Qt::Key_Return) // "A venda selecionada será cancelada ?!"
+        .faz(
+            Busca,
+            [&](QWidget* janela, QString*) {
+                depois = situacao(janela);
+                return true;
+            },
+            Lista)
+        .tecla(Busca, Qt::Key_F5, Lista)
+        .faz(Alerta,
+             [&](QWidget*, QString*) {
+                 recusa = descreveOndeEstamos();
+                 return true;
+             })
+        .tecla(Alerta, Qt::Key_Return)
+        .tecla(Busca, Qt::Key_Escape, Lista)
+        .espera(Principal, Item);
+    QVERIFY2(e.roda(), qPrintable(e.erro()));
+    QCOMPARE(depois, QStringLiteral("Cancelada"));
+    QVERIFY2(recusa.contains(QStringLiteral("A receita foi cancelada !")), qPrintable(recusa));
+    QCOMPARE(conta(QStringLiteral("SELECT COUNT(*) FROM cupom WHERE numero=? AND estornado IS TRUE"), {numero}), 1);
+    QCOMPARE(conta(QStringLiteral("SELECT COUNT(*) FROM cr WHERE cupom=? AND anulado IS NOT TRUE"), {numero}), 0);
+    QCOMPARE(conta(QStringLiteral("SELECT COUNT(*) FROM pdv1 WHERE cupom=? AND status=99"), {numero}),
+             conta(QStringLiteral("SELECT COUNT(*) FROM cupom2 WHERE numero=?"), {numero}));
+    QCOMPARE(valor(QStringLiteral("SELECT qtde FROM produtos WHERE codigo=2")), estoque);
 }
 
 QTEST_MAIN(TestDiaNoCaixa)

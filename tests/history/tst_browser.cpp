@@ -4,10 +4,13 @@
 #include "history/reversal.h"
 #include "history/tfrmbuscareceita.h"
 #include "history/tfrmdevolucao.h"
+#include "history/tfrmreceita.h"
+#include "history/tfrmvendas.h"
 #include "reversal_fixture.h"
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTableView>
 #include <QTest>
 
@@ -27,6 +30,8 @@ private slots:
     void filters();
     void reversedFromTheScreen();
     void returnScreenVoucher();
+    void viewerRefusals();
+    void pickerRefusals();
 
 private:
     // A shop with four sales on terminal caixa-01: identifiers AB1, ABC, XAB and "O'B%_1"; the last one
@@ -249,6 +254,105 @@ void TestBrowser::returnScreenVoucher() {
         conta(b, QStringLiteral("SELECT COUNT(*) FROM cp WHERE tipo=3 AND codigo=? AND valor=5"), {Cliente}),
         1);
     QCOMPARE(conta(ctx.dblocal(), QStringLiteral("SELECT COUNT(*) FROM venda")), 0);
+}
+
+// The viewer: Enter on a line returned in full asks whether to give the choice up (yes keeps the viewer
+// open, no closes it with nothing chosen); a line with something left is chosen. Cancelling a delivery
+// when none is scheduled, and editing the customer without right 200, are refused.
+void TestBrowser::viewerRefusals() {
+    QString why;
+    Loja l;
+    QVERIFY2(l.prepara(QStringLiteral("sqlite"), 3, &why), qPrintable(why));
+    auto c = l.caixa(QStringLiteral("caixa-01"), &why);
+    QVERIFY2(c, qPrintable(why));
+    TerminalContext& ctx = *c->ctx;
+    store::Database& b = ctx.banco();
+    const qint64 numero = gravaVenda(ctx, true, &why);
+    QVERIFY2(numero > 0, qPrintable(why));
+    const auto itens = b.rows(QStringLiteral("SELECT item,qtde FROM cupom1 WHERE numero=? ORDER BY item"), {numero}).value();
+    QVERIFY(b.execute(QStringLiteral("INSERT INTO cupom14 (numero,item,qtde_devolvida) VALUES (?,?,?)"),
+                      {numero, itens[0].integer(QStringLiteral("item")), itens[0].value(QStringLiteral("qtde"))}));
+    const QString pergunta = QStringLiteral("Este ítem já foi devolvido. Cancelar a seleção ?! | * * *");
+    {
+        history::Tfrmreceita tela(ctx, numero);
+        tela.show();
+        QTableView* grade = tela.itens();
+        grade->setFocus();
+        grade->setCurrentIndex(grade->model()->index(0, 0));
+        c->dialogs.respostas = {true};
+        QTest::keyClick(grade, Qt::Key_Return);
+        QCOMPARE(c->dialogs.mensagens.last(), pergunta);
+        QVERIFY(tela.isVisible());
+        c->dialogs.respostas = {false};
+        QTest::keyClick(grade, Qt::Key_Return);
+        QVERIFY(!tela.isVisible());
+        QVERIFY(!tela.itemEscolhido());
+    }
+    history::Tfrmreceita tela(ctx, numero);
+    tela.show();
+    c->dialogs.mensagens.clear();
+    tela.findChild<QPushButton*>(QStringLiteral("btcancelaentrega"))->click();
+    QCOMPARE(c->dialogs.mensagens.value(0), QStringLiteral("Não existe entrega para cancelar ! | * * *"));
+    // No right 200, and no password given at the prompt.
+    tela.findChild<QPushButton*>(QStringLiteral("bteditacliente"))->click();
+    QCOMPARE(c->dialogs.mensagens.last(), QStringLiteral("Usuário não autorizado a realizar a a operação !(200) | * * *"));
+    QTableView* grade = tela.itens();
+    grade->setFocus();
+    grade->setCurrentIndex(grade->model()->index(1, 0));
+    QTest::keyClick(grade, Qt::Key_Return);
+    QCOMPARE(tela.itemEscolhido(), std::optional<qint64>(itens[1].integer(QStringLiteral("item"))));
+}
+
+// The sold-products picker on product 1 (two lines of one sale, the later one returned in full): Enter on
+// the returned line is refused and the picker stays; numbers are typed as digits only, and a number too
+// long for a sale finds nothing; the line with a balance is chosen; Esc chooses nothing.
+void TestBrowser::pickerRefusals() {
+    QString why;
+    Loja l;
+    QVERIFY2(l.prepara(QStringLiteral("sqlite"), 3, &why), qPrintable(why));
+    auto c = l.caixa(QStringLiteral("caixa-01"), &why);
+    QVERIFY2(c, qPrintable(why));
+    TerminalContext& ctx = *c->ctx;
+    store::Database& b = ctx.banco();
+    const qint64 numero = gravaVenda(ctx, true, &why);
+    QVERIFY2(numero > 0, qPrintable(why));
+    const auto linhas =
+        b.rows(QStringLiteral("SELECT item,qtde FROM cupom1 WHERE numero=? AND codigo=1 ORDER BY item"), {numero}).value();
+    QCOMPARE(linhas.size(), 2);
+    QVERIFY(b.execute(QStringLiteral("INSERT INTO cupom14 (numero,item,qtde_devolvida) VALUES (?,?,?)"),
+                      {numero, linhas[1].integer(QStringLiteral("item")), linhas[1].value(QStringLiteral("qtde"))}));
+
+    history::Tfrmvendas tela(ctx, 1, 0);
+    tela.show();
+    QTableView* grade = tela.grade();
+    QCOMPARE(grade->model()->rowCount(), 2);
+    QCOMPARE(grade->currentIndex().row(), 1); // the newest line
+    QTest::keyClick(grade, Qt::Key_Return);
+    QCOMPARE(c->dialogs.mensagens.last(), history::mensagemProdutoDevolvido() + QStringLiteral(" | * * *"));
+    QVERIFY(tela.isVisible());
+    QVERIFY(!tela.escolhido());
+
+    auto* edtnumero = tela.findChild<QLineEdit*>(QStringLiteral("edtnumero"));
+    edtnumero->insert(QString::number(numero) + QStringLiteral("a"));
+    QCOMPARE(edtnumero->text(), QString());
+    edtnumero->insert(QStringLiteral("1234567890123456789"));
+    QTest::keyClick(edtnumero, Qt::Key_Return);
+    QCOMPARE(grade->model()->rowCount(), 0);
+    edtnumero->clear();
+    edtnumero->insert(QString::number(numero));
+    QTest::keyClick(edtnumero, Qt::Key_Return);
+    QCOMPARE(grade->model()->rowCount(), 2);
+
+    grade->setCurrentIndex(grade->model()->index(0, 0));
+    QTest::keyClick(grade, Qt::Key_Return);
+    QVERIFY(tela.escolhido());
+    QCOMPARE(tela.escolhido()->item, linhas[0].integer(QStringLiteral("item")));
+    QCOMPARE(tela.escolhido()->saldo(), linhas[0].decimal(QStringLiteral("qtde")));
+
+    history::Tfrmvendas outra(ctx, 1, 0);
+    outra.show();
+    QTest::keyClick(outra.grade(), Qt::Key_Escape);
+    QVERIFY(!outra.escolhido());
 }
 
 QTEST_MAIN(TestBrowser)

@@ -1,5 +1,6 @@
 // Reversing a recorded sale: what it undoes and books on both engines, its refusals, a terminal killed at
 // each stage of it, and two terminals reversing the same sale.
+#include "doubles/scripted_payments.h"
 #include "history/reversal.h"
 #include "reversal_fixture.h"
 
@@ -40,6 +41,7 @@ private slots:
     void undoesTheSale_data();
     void undoesTheSale();
     void refusals();
+    void secondCardRefusedThenRetried();
     void killedAndRestarted_data();
     void killedAndRestarted();
     void twoTerminalsOneSale();
@@ -174,6 +176,43 @@ void TestReversal::refusals() {
     QVERIFY(c->dialogs.mensagens.filter(QStringLiteral("não")).isEmpty());
     QVERIFY(!history::estorna(ctx, numero));
     QCOMPARE(c->dialogs.mensagens.last(), history::mensagemSemMovimento() + QStringLiteral(" | * * *"));
+}
+
+// The first card is cancelled, the second refused: nothing in the store changes but the note of the first
+// cancellation, and the retry cancels the second card only.
+void TestReversal::secondCardRefusedThenRetried() {
+    QString why;
+    Loja* l = loja(QStringLiteral("sqlite"), &why);
+    QUELVO_REQUIRE_DB(l, why);
+    auto c = l->caixa(QStringLiteral("caixa-01"), &why);
+    QVERIFY2(c, qPrintable(why));
+    TerminalContext& ctx = *c->ctx;
+    store::Database& b = ctx.banco();
+    test::PagamentosDeTeste servicos;
+    ctx.instalaPagamentos(&servicos);
+    const qint64 numero = gravaVendaDoisCartoes(ctx, &why);
+    QVERIFY2(numero > 0, qPrintable(why));
+    const Decimal depois = estoque(b);
+
+    servicos.naoCancelar = {QStringLiteral("NSU-B")};
+    auto r = history::estornavenda(ctx, numero);
+    QVERIFY(!r.ok());
+    QVERIFY2(r.error().startsWith(history::mensagemEstornoFinanceiro()), qPrintable(r.error()));
+    QCOMPARE(servicos.cancelados, QStringList{QStringLiteral("NSU-A")});
+    QCOMPARE(n(b, QStringLiteral("SELECT COUNT(*) FROM cupom2_cancelado WHERE numero=? AND NSU=?"),
+               {numero, QStringLiteral("NSU-A")}),
+             1);
+    QVERIFY(!b.scalar(QStringLiteral("SELECT estornado FROM cupom WHERE numero=?"), {numero}).value().toBool());
+    QCOMPARE(estoque(b), depois);
+    QCOMPARE(n(b, QStringLiteral("SELECT COUNT(*) FROM pdv1 WHERE cupom=? AND status=99"), {numero}), 0);
+
+    servicos.naoCancelar.clear();
+    r = history::estornavenda(ctx, numero);
+    QVERIFY2(r.ok(), qPrintable(r.error()));
+    QCOMPARE(servicos.cancelados, (QStringList{QStringLiteral("NSU-A"), QStringLiteral("NSU-B")}));
+    QCOMPARE(n(b, QStringLiteral("SELECT COUNT(*) FROM cupom2_cancelado WHERE numero=?"), {numero}), 2);
+    QCOMPARE(n(b, QStringLiteral("SELECT COUNT(*) FROM pdv1 WHERE cupom=? AND status=99"), {numero}), 2);
+    ctx.instalaPagamentos(nullptr);
 }
 
 void TestReversal::killedAndRestarted_data() {
