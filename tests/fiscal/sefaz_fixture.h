@@ -55,6 +55,8 @@ protected:
             if (QTest::currentTestFailed()) return;
         }
         m_duble = std::make_unique<SefazDouble>();
+        // The authority receives at the shop's moment: the emission-time rules judge against it.
+        m_duble->relogio = [this] { return m_loja->clock.now(); };
         QVERIFY2(m_duble->inicia(m_servidor, m_certs.certPem, pastaEsquemas(), CscTeste, &why),
                  qPrintable(why));
         auto cfg = fiscal::configuranfce(*m_loja->ctx);
