@@ -123,11 +123,10 @@ Result<NfceEmitida> Tdmacbr::emitenfce(TerminalContext& ctx, qint64 venda, qint6
     TransmissorNFCe t(ctx, s.cfg, *s.transporte, *m_xml, m_opcoes.enderecoBase);
     t.titulo = titulo;
     t.pausaComunicacaoMs = m_opcoes.pausaComunicacaoMs;
-    const qint64 nNF = nota.nNF;
     NfceEmitida e;
-    e.retorno = t.transmitenfce(nota, venda, [&ctx, venda, opcoes, nNF](const QDateTime& desde) {
+    e.retorno = t.transmitenfce(nota, venda, [&ctx, venda, opcoes](const QDateTime& desde, qint64 numero) {
         OpcoesNFCe o = opcoes;
-        o.numero = nNF;
+        o.numero = numero;
         o.contingenciaDesde = desde;
         return montanfce(ctx, venda, o);
     });

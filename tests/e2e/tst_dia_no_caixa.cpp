@@ -166,6 +166,7 @@ void TestDiaNoCaixa::initTestCase() {
         QVERIFY2(s, qPrintable(s.error()));
     }
     m_sefaz = std::make_unique<test::SefazDouble>();
+    m_sefaz->relogio = [this] { return m_relogio.now(); };
     QVERIFY2(m_sefaz->inicia(m_servidor, m_certs.certPem, esquemasCompartilhados(), CscDemo, &why), qPrintable(why));
 }
 
@@ -558,6 +559,7 @@ void TestDiaNoCaixa::reinicioTransmiteContingencia() {
                 .ok());
     fechaPrograma();
     m_sefaz = std::make_unique<test::SefazDouble>();
+    m_sefaz->relogio = [this] { return m_relogio.now(); };
     QString erro;
     QVERIFY2(m_sefaz->inicia(m_servidor, m_certs.certPem, esquemasCompartilhados(), CscDemo, &erro), qPrintable(erro));
     QVERIFY2(abrePrograma(enderecoSefaz(), &erro), qPrintable(erro));

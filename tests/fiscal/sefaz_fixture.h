@@ -137,10 +137,9 @@ protected:
     Emissao emite(qint64 venda, const QUrl& base) {
         Emissao e;
         e.doc = monta(venda);
-        const qint64 nNF = e.doc.nNF;
         auto t = transmissor(base);
-        e.ret = t.transmitenfce(e.doc, venda, [&](const QDateTime& desde) {
-            fiscal::OpcoesNFCe o = opcoes(nNF);
+        e.ret = t.transmitenfce(e.doc, venda, [&](const QDateTime& desde, qint64 numero) {
+            fiscal::OpcoesNFCe o = opcoes(numero);
             o.contingenciaDesde = desde;
             return fiscal::montanfce(*m_loja->ctx, venda, o);
         });

@@ -66,6 +66,7 @@ void TestTdmacbr::init() {
     conf.TimeOut = 2000;
     QVERIFY(gravaconfnf(m_loja->ctx->workDir(), conf).ok());
     m_duble = std::make_unique<SefazDouble>();
+    m_duble->relogio = [this] { return m_loja->clock.now(); };
     QVERIFY2(m_duble->inicia(m_servidor, m_certs.certPem, test::pastaEsquemas(), test::CscTeste, &why), qPrintable(why));
     m_impressos.clear();
 }
