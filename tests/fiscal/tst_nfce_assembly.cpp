@@ -376,6 +376,20 @@ void TestNfceAssembly::consumerIdentification() {
     auto entrega = montanfce(*l->ctx, 205, opcoes(205));
     QVERIFY(!entrega.ok());
     QVERIFY2(entrega.error().contains(u"entrega"), qPrintable(entrega.error()));
+
+    // From R$ 10.000,00 the consumer must be identified, in the register or not: 12.500,00 without a
+    // document is refused, with one it carries the consumer.
+    QVERIFY(l->venda(206, 99, "12500.00", "12500.00") && l->item(206, 1, 1, "1", "12500.00") &&
+            l->pagamento(206, 1, QStringLiteral("DINHEIRO"), "12500.00"));
+    OpcoesNFCe alto = opcoes(206);
+    alto.documentoConsumidor = [] { return QString(); };
+    auto semDocumento = montanfce(*l->ctx, 206, alto);
+    QVERIFY(!semDocumento.ok());
+    QVERIFY2(semDocumento.error().contains(u"10.000,00"), qPrintable(semDocumento.error()));
+    alto.documentoConsumidor = [] { return QStringLiteral("529.982.247-25"); };
+    auto comDocumento = montanfce(*l->ctx, 206, alto);
+    QVERIFY2(comDocumento.ok(), qPrintable(comDocumento.error()));
+    QVERIFY(comDocumento->xml.contains("<dest><CPF>52998224725</CPF>"));
 }
 
 void TestNfceAssembly::reformOnlyFrom2026() {
