@@ -43,7 +43,7 @@ Status montaresponsavel(Montagem& m) {
             QStringLiteral("O responsável técnico da NFC-e está incompleto na configuração: %1.").arg(campo));
     };
     RespTec r;
-    r.CNPJ = extraidigitos(c.RespTec_CNPJ);
+    r.CNPJ = bareDocument(c.RespTec_CNPJ);
     if (r.CNPJ.size() != 14) return incompleto(QStringLiteral("CNPJ com 14 dígitos"));
     r.xContato = textonfe(c.RespTec_Contato, 60);
     if (r.xContato.size() < 2) return incompleto(QStringLiteral("nome do contato"));
@@ -78,7 +78,7 @@ Status montaemitente(Montagem& m) {
     const store::Row& s = m.cfg.sistema;
     const auto t = [&s](const char* campo) { return s.text(QString::fromLatin1(campo)).trimmed(); };
     Emitente& e = m.nfe.emitente;
-    e.CNPJ = extraidigitos(t("cnpj"));
+    e.CNPJ = bareDocument(t("cnpj"));
     e.xNome = textonfe(t("razao"), 60);
     e.xFant = textonfe(t("fantasia"), 60);
     e.IE = extraidigitos(t("ie"));

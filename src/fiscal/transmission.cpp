@@ -4,6 +4,7 @@
 
 #include "app/context.h"
 #include "common/text.h"
+#include "customers/documents.h"
 #include "fiscal/access_key.h"
 #include "fiscal/nfce_records.h"
 #include "fiscal/nfce_xml.h"
@@ -24,18 +25,9 @@ const QByteArray nsNfe = QByteArrayLiteral("http://www.portalfiscal.inf.br/nfe")
 bool autorizou(int cStat) { return cStat == 100 || cStat == 150 || cStat == 124; }
 bool rejeitou(int cStat) { return cStat == 110 || (cStat >= 200 && cStat <= 999); }
 
-QString digitos(const QString& s) {
-    QString r;
-    for (QChar c : s)
-        if (c.isDigit())
-            r += c;
-    return r;
-}
-
 QByteArray escapa(const QString& s) { return s.toHtmlEscaped().toUtf8(); }
 
-// The signed document of a number that went offline while it may have reached the authority: kept by
-// its own key, since the contingency note takes the number's file.
+// Where terminals that gave the offline note the same number kept the signed document of that number.
 QString arquivooriginal(const QString& chave) { return QStringLiteral("nfce-") + chave + QStringLiteral(".xml"); }
 
 // The normal-emission key of a contingency key: the same number and numeric code with tpEmis 1.
@@ -48,7 +40,7 @@ QString chavenormal(const QString& chave) {
 
 // The key a 539 names in its reason, as the authorities write it ("[chNFe:...]").
 QString chavenomeada(const QString& xMotivo) {
-    const QRegularExpression re(QStringLiteral("chNFe:\\s*(\\d{44})"));
+    const QRegularExpression re(QStringLiteral("chNFe:\\s*([0-9A-Z]{44})"));
     const auto m = re.match(xMotivo);
     return m.hasMatch() ? m.captured(1) : QString();
 }
@@ -482,7 +474,7 @@ bool TransmissorNFCe::cancela(qint64 numero, const QString& motivo, const QStrin
         agora.toString(QStringLiteral("HHmmsszzz")).toLatin1() + "</idLote><evento versao=\"1.00\"><infEvento Id=\"ID" +
         tpEvento + chave.toLatin1() + "01\"><cOrgao>" + cUF + "</cOrgao><tpAmb>" +
         QByteArray::number(static_cast<int>(m_cfg.ambiente)) + "</tpAmb><CNPJ>" +
-        digitos(m_cfg.sistema.text(QStringLiteral("cnpj"))).toLatin1() + "</CNPJ><chNFe>" + chave.toLatin1() +
+        bareDocument(m_cfg.sistema.text(QStringLiteral("cnpj"))).toLatin1() + "</CNPJ><chNFe>" + chave.toLatin1() +
         "</chNFe><dhEvento>" + dataHora(agora).toLatin1() + "</dhEvento><tpEvento>" + tpEvento +
         "</tpEvento><nSeqEvento>1</nSeqEvento><verEvento>1.00</verEvento><detEvento versao=\"1.00\">" + detalhe +
         "</detEvento></infEvento></evento></envEvento>";
@@ -524,7 +516,7 @@ bool TransmissorNFCe::inutilizanfce(qint64 nNF) {
     const int serie = m_cfg.confignf.NFCE_Serie > 0 ? m_cfg.confignf.NFCE_Serie : 1;
     const QDateTime agora = m_ctx.clock().now();
     const QString ano = agora.toString(QStringLiteral("yy"));
-    const QString cnpj = digitos(m_cfg.sistema.text(QStringLiteral("cnpj")));
+    const QString cnpj = bareDocument(m_cfg.sistema.text(QStringLiteral("cnpj")));
     const int cUF = m_cfg.uf ? m_cfg.uf->codigo : 0;
     const QString id = QStringLiteral("ID%1%2%3%4%5%6%7")
                            .arg(cUF, 2, 10, QLatin1Char('0'))
@@ -699,6 +691,35 @@ void TransmissorNFCe::resolveautorizada(qint64 numero, qint64 nNF, qint64 venda)
         cancelasubstituicao(numero, chave);
     else
         cancelanfce(numero, m_cfg.confignf.NFCE_Motivo_Cancelamento);
+}
+
+namespace {
+const QString filtroContingencia = QStringLiteral(
+    "NFCE_Emitida_em_Contingencia IS TRUE AND NFCe_Transmitida IS NOT TRUE AND nfce_cancelada IS NOT TRUE "
+    "AND NFCE_Numero_Inutilizado IS NOT TRUE AND NFCe_Arquivada IS NOT TRUE");
+} // namespace
+
+int TransmissorNFCe::enviacontingencias() {
+    auto linhas = m_ctx.banco().rows(
+        QStringLiteral("SELECT numero FROM nfce WHERE %1 ORDER BY nfce_numero").arg(filtroContingencia));
+    if (!linhas || linhas->isEmpty() || !temcomunicacao())
+        return 0;
+    int enviadas = 0;
+    for (const auto& l : linhas.value())
+        if (transmitecontingencia(l.integer(QStringLiteral("numero"))))
+            ++enviadas;
+    return enviadas;
+}
+
+QDateTime TransmissorNFCe::contingenciamaisantiga() {
+    auto r = m_ctx.banco().firstRow(
+        QStringLiteral("SELECT nfce_data_emissao,nfce_hora_emissao FROM nfce WHERE %1 "
+                       "ORDER BY nfce_data_emissao,nfce_hora_emissao")
+            .arg(filtroContingencia));
+    if (!r || r->isEmpty())
+        return {};
+    return QDateTime(r->date(QStringLiteral("nfce_data_emissao")), r->time(QStringLiteral("nfce_hora_emissao")),
+                     m_ctx.clock().now().timeZone());
 }
 
 bool TransmissorNFCe::contingenciaspendentes() {

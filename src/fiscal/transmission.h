@@ -53,6 +53,10 @@ public:
     void processapendencias();
     // Whether contingency notes of the last four days still wait to be sent.
     bool contingenciaspendentes();
+    // Sends the offline notes still waiting (the retry while the terminal runs); how many went.
+    int enviacontingencias();
+    // The emission of the oldest offline note still waiting; invalid when none waits.
+    QDateTime contingenciamaisantiga();
 
     // Shown in the terminal window's title while long work runs.
     std::function<void(const QString&)> titulo;
