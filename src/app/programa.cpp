@@ -7,6 +7,7 @@
 #include "store/tdm.h"
 
 #include <QApplication>
+#include <QTimer>
 
 namespace quelvo {
 
@@ -67,6 +68,23 @@ Result<std::unique_ptr<Programa>> Programa::abre(const QString& pasta, const Clo
         janela->setWindowTitle(texto);
         QCoreApplication::processEvents();
     };
+    // Offline notes go as soon as the authority answers again: a retry every five minutes while the
+    // terminal runs (never in the middle of a screen's work), and the operator warned, once an hour,
+    // while one waits for more than three hours.
+    auto* retentativa = new QTimer(janela);
+    retentativa->setInterval(5 * 60 * 1000);
+    QObject::connect(retentativa, &QTimer::timeout, janela,
+                     [tdm = p->m_tdmacbr.get(), ctx = p->m_ctx.get(), avisado = QDateTime()]() mutable {
+                         if (QApplication::activeModalWidget()) return;
+                         tdm->enviacontingencias(*ctx);
+                         const QString aviso = tdm->avisocontingencia(*ctx);
+                         const QDateTime agora = ctx->clock().now();
+                         if (aviso.isEmpty() || (avisado.isValid() && avisado.secsTo(agora) < 3600)) return;
+                         avisado = agora;
+                         ctx->dialogs().beep();
+                         ctx->dialogs().avisa(aviso, Aviso, QStringLiteral("* * *"));
+                     });
+    retentativa->start();
     return p;
 }
 

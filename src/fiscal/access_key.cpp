@@ -7,12 +7,23 @@
 
 namespace quelvo::fiscal {
 
+namespace {
+
+// Digits, and from the alphanumeric CNPJ on, capital letters: each weighs its code minus 48.
+bool caracteresdachave(QStringView s) {
+    for (QChar c : s)
+        if (!((c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z'))) return false;
+    return true;
+}
+
+} // namespace
+
 int digitochave(QStringView chave43) {
-    if (chave43.size() != 43 || !somentedigitos(chave43)) return -1;
+    if (chave43.size() != 43 || !caracteresdachave(chave43)) return -1;
     int soma = 0;
     int peso = 2;
     for (qsizetype i = chave43.size() - 1; i >= 0; --i) {
-        soma += (chave43[i].unicode() - u'0') * peso;
+        soma += (chave43[i].unicode() - 48) * peso;
         peso = peso == 9 ? 2 : peso + 1;
     }
     const int resto = soma % 11;
@@ -20,7 +31,7 @@ int digitochave(QStringView chave43) {
 }
 
 bool chavevalida(QStringView chave) {
-    if (chave.size() != 44 || !somentedigitos(chave)) return false;
+    if (chave.size() != 44 || !caracteresdachave(chave) || !chave[43].isDigit()) return false;
     return digitochave(chave.first(43)) == chave[43].unicode() - u'0';
 }
 

@@ -9,10 +9,11 @@
 
 namespace quelvo::fiscal {
 
-// Check digit of the first 43 digits of a key: modulus 11 with the weights 2 to 9 repeating from the
-// right; a remainder of 0 or 1 gives 0. -1 when the text is not 43 digits.
+// Check digit of the first 43 characters of a key: modulus 11 over each character's code minus 48 (digits,
+// and the capital letters of an alphanumeric CNPJ), the weights 2 to 9 repeating from the right; a
+// remainder of 0 or 1 gives 0. -1 when the text is not 43 such characters.
 int digitochave(QStringView chave43);
-// Whether a text is a 44-digit key whose last digit checks.
+// Whether a text is a 44-character key whose last digit checks.
 bool chavevalida(QStringView chave);
 
 // The key of a document: cUF, year and month of emission, the emitter's CNPJ, model, series, number,

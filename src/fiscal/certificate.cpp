@@ -79,7 +79,7 @@ QString nomeComum(X509* cert) {
 QString cnpjDoTitular(X509* cert, const QString& cn) {
     const qsizetype doisPontos = cn.lastIndexOf(u':');
     if (doisPontos >= 0) {
-        const QString d = extraidigitos(cn.mid(doisPontos + 1));
+        const QString d = bareDocument(cn.mid(doisPontos + 1));
         if (d.size() == 14) return d;
     }
     Ptr<GENERAL_NAMES> nomes(
@@ -94,7 +94,7 @@ QString cnpjDoTitular(X509* cert, const QString& cn) {
         if (v->type == V_ASN1_OCTET_STRING || v->type == V_ASN1_PRINTABLESTRING ||
             v->type == V_ASN1_UTF8STRING) {
             const ASN1_STRING* s = v->value.asn1_string;
-            const QString d = extraidigitos(QString::fromLatin1(
+            const QString d = bareDocument(QString::fromLatin1(
                 reinterpret_cast<const char*>(ASN1_STRING_get0_data(s)), ASN1_STRING_length(s)));
             if (d.size() == 14) return d;
         }
@@ -206,7 +206,7 @@ Result<std::shared_ptr<const CertificadoA1>> CertificadoA1::deBytes(const QByteA
     if (c->m_cnpj.isEmpty())
         return fail(
             QStringLiteral("O certificado digital não traz o CNPJ do titular (%1).").arg(c->m_titular));
-    const QString emitente = extraidigitos(cnpjEmitente);
+    const QString emitente = bareDocument(cnpjEmitente);
     if (emitente.size() != 14 || c->m_cnpj.left(8) != emitente.left(8))
         return fail(
             QStringLiteral("O certificado digital é do CNPJ %1, de outra empresa (CNPJ do emitente: %2).")

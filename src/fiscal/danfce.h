@@ -84,7 +84,13 @@ struct LinhaDanfce {
 // The roll form at `colunas` columns (48 or 42 on an 80 mm roll, 32 on a 58 mm one), in the order of
 // the official layout: header, items, totals, payments, the access-key query, the consumer, the number
 // and protocol, the fiscal messages (contingency, homologation), the QR code and the shop's messages.
-QList<LinhaDanfce> danfcelinhas(const DanfceModelo& m, int colunas);
+// An offline note not yet authorised is printed twice: the consumer's copy and the establishment's
+// (`viaEstabelecimento`), each named in its contingency block.
+QList<LinhaDanfce> danfcelinhas(const DanfceModelo& m, int colunas, bool viaEstabelecimento = false);
+// Whether the roll form of a note goes with the establishment's copy as well.
+inline bool temviaestabelecimento(const DanfceModelo& m) {
+    return m.contingencia() && !m.autorizada();
+}
 // The same as plain text (the QR code left out).
 QStringList danfcetexto(const DanfceModelo& m, int colunas);
 
@@ -102,8 +108,8 @@ enum class QrNaImpressora {
 
 // The printer language setting (path.NFCE_Modelo_de_Impressora_ESC_POS: 0 Bematech, 1 Daruma,
 // 2 plain text, 3 Epson, 4 Vox, 5 Diebold) as how the QR is sent. Epson and the Epson-compatible
-// Vox and Diebold take GS ( k; Bematech and Daruma speak their own QR dialects, so they get the image,
-// which every ESC/POS printer prints.
+// Vox and Diebold take GS ( k; Bematech, Daruma and the plain-text model have no command of ours for it,
+// so they get the image, which every ESC/POS printer prints: the QR code is never left out.
 QrNaImpressora qrdomodelo(qint64 linguagem);
 
 // The ESC/POS bytes of QR code `texto`: the native GS ( k sequence (model 2, error correction M) or a
@@ -119,6 +125,12 @@ QByteArray danfceescpos(const DanfceModelo& m, const printing::ModeloImpressora&
 int larguradanfce(qint64 largura);
 // The columns of a roll that wide: 58 mm rolls (below 240) take 32, 80 mm rolls 48.
 int colunasdanfce(int largura);
+// The columns of the ESC/POS form: the printer model's own width (40, 48, 32, ...) when it has one,
+// otherwise those of the roll's width.
+int colunasescpos(const printing::ModeloImpressora& modelo, qint64 larguraRolo);
+// The text as a receipt printer can show it: typographic dashes, quotes, ellipsis and blanks as their
+// plain forms; anything else outside Latin-1 as "?", so nothing vanishes unseen.
+QString textoimprimivel(const QString& texto);
 
 // Sends the bytes of file `arquivo` unchanged to the printer path.NFCE_Nome_impressora_padrao as one
 // raw job. A printer that cannot be reached gives "Impressora não encontrada".

@@ -37,10 +37,9 @@ QByteArray funcaoQr(char fn, const QByteArray& parametros) {
 
 QrNaImpressora qrdomodelo(qint64 linguagem) {
     switch (linguagem) {
-    case 2:
-        return QrNaImpressora::Nenhum;
     case 0:
     case 1:
+    case 2:
         return QrNaImpressora::Imagem;
     default:
         return QrNaImpressora::Nativo;
@@ -88,22 +87,61 @@ QByteArray danfceescpos(const DanfceModelo& m, const printing::ModeloImpressora&
                         QrNaImpressora qr, int avanco) {
     QByteArray b = modelo.inicializar;
     const QByteArray fimDeLinha("\r\n");
-    for (const LinhaDanfce& l : danfcelinhas(m, colunas)) {
-        if (l.qrcode) {
-            const QByteArray codigo = qrcodeescpos(m.qrCode, qr, colunas >= 48 ? 5 : 4);
-            if (codigo.isEmpty()) continue;
-            b += alinhamento(1) + codigo + fimDeLinha + alinhamento(0);
-            continue;
+    const auto via = [&](bool estabelecimento) {
+        for (const LinhaDanfce& l : danfcelinhas(m, colunas, estabelecimento)) {
+            if (l.qrcode) {
+                const QByteArray codigo = qrcodeescpos(m.qrCode, qr, colunas >= 48 ? 5 : 4);
+                if (codigo.isEmpty()) continue;
+                b += alinhamento(1) + codigo + fimDeLinha + alinhamento(0);
+                continue;
+            }
+            const QString texto = textoimprimivel(l.texto);
+            b += (l.negrito ? modelo.negrito(texto) : modelo.texto(texto)) + fimDeLinha;
         }
-        // The en dash of the homologation text is missing from the receipt printers' code pages.
-        QString texto = l.texto;
-        texto.replace(u'–', u'-');
-        b += (l.negrito ? modelo.negrito(texto) : modelo.texto(texto)) + fimDeLinha;
-    }
-    for (int i = 0; i < avanco; ++i)
-        b += fimDeLinha;
-    b += modelo.guilhotina;
+        for (int i = 0; i < avanco; ++i)
+            b += fimDeLinha;
+        b += modelo.guilhotina;
+    };
+    via(false);
+    if (temviaestabelecimento(m)) via(true);
     return b;
+}
+
+QString textoimprimivel(const QString& texto) {
+    QString s;
+    s.reserve(texto.size());
+    for (QChar c : texto) {
+        switch (c.unicode()) {
+        case 0x2010: case 0x2011: case 0x2012: case 0x2013: case 0x2014: case 0x2015: case 0x2212:
+            s += u'-';
+            break;
+        case 0x2018: case 0x2019: case 0x201A: case 0x2032:
+            s += u'\'';
+            break;
+        case 0x201C: case 0x201D: case 0x201E: case 0x2033:
+            s += u'"';
+            break;
+        case 0x2026:
+            s += QStringLiteral("...");
+            break;
+        case 0x2022: case 0x00B7:
+            s += u'*';
+            break;
+        case 0x00A0: case 0x2002: case 0x2003: case 0x2009: case 0x202F:
+            s += u' ';
+            break;
+        case 0x20AC:
+            s += QStringLiteral("EUR");
+            break;
+        default:
+            s += c.unicode() > 0xFF ? QChar(u'?') : c;
+        }
+    }
+    return s;
+}
+
+int colunasescpos(const printing::ModeloImpressora& modelo, qint64 larguraRolo) {
+    return modelo.largura >= 20 ? modelo.largura : colunasdanfce(larguradanfce(larguraRolo));
 }
 
 Status imprimeraw(TerminalContext& ctx, const QString& arquivo) {
@@ -121,7 +159,7 @@ Status imprimedanfceescpos(TerminalContext& ctx, const DanfceModelo& m) {
     auto modelo =
         printing::carregamodelo(ctx.dblocal(), path.integer(QStringLiteral("ZV_Impressora_modelo")));
     if (!modelo) return fail(modelo.error());
-    const int colunas = colunasdanfce(larguradanfce(path.integer(QStringLiteral("ZV_Largura_Danfce"))));
+    const int colunas = colunasescpos(modelo.value(), path.integer(QStringLiteral("ZV_Largura_Danfce")));
     const QrNaImpressora qr =
         qrdomodelo(path.integer(QStringLiteral("NFCE_Modelo_de_Impressora_ESC_POS"), 3));
     const int avanco =

@@ -12,7 +12,9 @@ QString valor(Decimal v) {
 }
 
 QString quantidade(Decimal v) {
-    return formatPtBr(v, 3, RoundingMode::HalfUp);
+    // Three decimals, or the four the document may carry (0,2468 KG), so the line multiplies out.
+    const Decimal tres = v.rounded(3, RoundingMode::HalfEven);
+    return formatPtBr(v, tres == v ? 3 : 4, RoundingMode::HalfEven);
 }
 
 QString unitario(Decimal v) {
@@ -78,6 +80,25 @@ QStringList quebra(const QString& texto, int largura) {
     return linhas;
 }
 
+// An address broken only after "/", "." or "?" when it is longer than a line: never inside a word.
+QStringList quebraurl(const QString& url, int largura) {
+    QStringList linhas;
+    QString resto = url.trimmed();
+    while (resto.size() > largura) {
+        int corte = -1;
+        for (int i = largura - 1; i > 0; --i)
+            if (resto[i] == u'/' || resto[i] == u'.' || resto[i] == u'?') {
+                corte = i + 1;
+                break;
+            }
+        if (corte <= 0) corte = largura; // one word longer than the line: nothing else to do
+        linhas << resto.left(corte);
+        resto = resto.mid(corte);
+    }
+    if (!resto.isEmpty()) linhas << resto;
+    return linhas;
+}
+
 // The text on the left and the value on the right of one line (the value wins when both do not fit).
 QString justifica(const QString& esquerda, const QString& direita, int largura) {
     const int espaco = largura - int(esquerda.size()) - int(direita.size());
@@ -132,10 +153,16 @@ private:
     QString alinhado(const QString& l) const { return espacos((n - int(l.size())) / 2) + l; }
 };
 
-void contingencia(Montagem& f) {
+// An offline note authorised later prints as authorised (its protocol, nothing pending); one still
+// waiting says so, with the copy it is.
+void contingencia(Montagem& f, const DanfceModelo& m, bool viaEstabelecimento) {
     f.dupla();
     f.centro(QStringLiteral("EMITIDA EM CONTINGÊNCIA"), true);
-    f.centro(QStringLiteral("Pendente de autorização"), true);
+    if (!m.autorizada()) {
+        f.centro(QStringLiteral("Pendente de autorização"), true);
+        f.centro(viaEstabelecimento ? QStringLiteral("Via do Estabelecimento") : QStringLiteral("Via do Consumidor"),
+                 true);
+    }
     f.dupla();
 }
 
@@ -192,7 +219,7 @@ QString chaveformatada(const QString& chave) {
     return blocos.join(u' ');
 }
 
-QList<LinhaDanfce> danfcelinhas(const DanfceModelo& m, int colunas) {
+QList<LinhaDanfce> danfcelinhas(const DanfceModelo& m, int colunas, bool viaEstabelecimento) {
     Montagem f(colunas);
     const int n = f.n;
 
@@ -204,7 +231,7 @@ QList<LinhaDanfce> danfcelinhas(const DanfceModelo& m, int colunas) {
     f.centro(m.emitNome, true);
     f.centro(juntaEndereco(m.emitEndereco));
     f.centro(QStringLiteral("Documento Auxiliar da Nota Fiscal de Consumidor Eletrônica"), true);
-    if (m.contingencia()) contingencia(f);
+    if (m.contingencia()) contingencia(f, m, viaEstabelecimento);
 
     // II: items
     f.separador();
@@ -237,7 +264,8 @@ QList<LinhaDanfce> danfcelinhas(const DanfceModelo& m, int colunas) {
     // IV: query by access key
     f.separador();
     f.centro(QStringLiteral("Consulte pela Chave de Acesso em"), true);
-    f.centro(m.urlChave);
+    for (const QString& l : quebraurl(m.urlChave, n))
+        f.centro(l);
     // The key's blocks are kept whole: as many as fit on a line.
     const QStringList blocos = chaveformatada(m.chave).split(u' ', Qt::SkipEmptyParts);
     QString linha;
@@ -268,13 +296,13 @@ QList<LinhaDanfce> danfcelinhas(const DanfceModelo& m, int colunas) {
     f.centroPartes(
         {QStringLiteral("NFC-e nº %1 Série %2").arg(zeros(m.nNF, 9), zeros(m.serie, 3)), dataHora(m.dhEmi)},
         true);
-    if (!m.contingencia() && !m.nProt.isEmpty()) {
+    if (m.autorizada()) {
         f.centroPartes({QStringLiteral("Protocolo de autorização:"), m.nProt});
         f.centroPartes({QStringLiteral("Data de autorização:"), dataHora(m.dhRecbto)});
     }
 
     // VIII: fiscal messages
-    if (m.contingencia()) contingencia(f);
+    if (m.contingencia()) contingencia(f, m, viaEstabelecimento);
     if (m.homologacao())
         f.centroPartes(
             {QStringLiteral("EMITIDA EM AMBIENTE DE HOMOLOGAÇÃO –"), QStringLiteral("SEM VALOR FISCAL")},

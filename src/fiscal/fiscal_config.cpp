@@ -173,7 +173,7 @@ Result<ConfiguracaoNFCe> configura(TerminalContext& ctx, bool nfce) {
     c.uf = unidadefederada(uf);
     if (!c.uf)
         return fail(QStringLiteral("A UF do emitente (%1) não é uma unidade federada conhecida.").arg(uf));
-    const QString cnpj = extraidigitos(c.sistema.text(QStringLiteral("cnpj")));
+    const QString cnpj = bareDocument(c.sistema.text(QStringLiteral("cnpj")));
     if (!isValidCnpj(cnpj))
         return fail(QStringLiteral("O CNPJ do emitente (%1) é inválido.")
                         .arg(c.sistema.text(QStringLiteral("cnpj"))));

@@ -58,6 +58,9 @@ struct NFCeMontada {
 // register, payments that do not cover the total, a document that fails the schemas) is refused with a
 // message that says why; nothing leaves the terminal.
 Result<NFCeMontada> montanfce(TerminalContext& ctx, qint64 venda, const OpcoesNFCe& opcoes = {});
+// Whether a note of this total needs the consumer's CPF or CNPJ (R$ 10.000,00 or more): the emission asks
+// for it at the CPF prompt when the sale has none, and the assembly refuses the note without it.
+bool exigeconsumidor(Decimal vNF);
 
 // Tax data of a product (by its code) or of an NCM: the defaults of confignf, then the product, then
 // the classification `cf` of its NCM, and the product's own values last.

@@ -79,6 +79,8 @@ struct Icms {
     bool simples = false; // CSOSN (Simples Nacional) instead of CST
     QString orig;
     QString cst; // two digits, or the CSOSN's three
+    // The emitter's own ICMS (CST 00, 10, 20, 70): base after its reduction, rate and value.
+    Decimal pRedBC, vBC, pICMS, vICMS;
     // Tax retained earlier by substitution and the effective values (CST 60, CSOSN 500).
     Decimal vBCSTRet, pST, vICMSSTRet;
     Decimal pRedBCEfet, vBCEfet, pICMSEfet, vICMSEfet;

@@ -43,7 +43,7 @@ Status montaresponsavel(Montagem& m) {
             QStringLiteral("O responsável técnico da NFC-e está incompleto na configuração: %1.").arg(campo));
     };
     RespTec r;
-    r.CNPJ = extraidigitos(c.RespTec_CNPJ);
+    r.CNPJ = bareDocument(c.RespTec_CNPJ);
     if (r.CNPJ.size() != 14) return incompleto(QStringLiteral("CNPJ com 14 dígitos"));
     r.xContato = textonfe(c.RespTec_Contato, 60);
     if (r.xContato.size() < 2) return incompleto(QStringLiteral("nome do contato"));
@@ -78,7 +78,7 @@ Status montaemitente(Montagem& m) {
     const store::Row& s = m.cfg.sistema;
     const auto t = [&s](const char* campo) { return s.text(QString::fromLatin1(campo)).trimmed(); };
     Emitente& e = m.nfe.emitente;
-    e.CNPJ = extraidigitos(t("cnpj"));
+    e.CNPJ = bareDocument(t("cnpj"));
     e.xNome = textonfe(t("razao"), 60);
     e.xFant = textonfe(t("fantasia"), 60);
     e.IE = extraidigitos(t("ie"));
@@ -109,11 +109,17 @@ Status montaemitente(Montagem& m) {
     return montaresponsavel(m);
 }
 
+bool exigeconsumidor(Decimal vNF) {
+    return vNF >= Decimal::fromInt(10000);
+}
+
 Status montadestinatario(Montagem& m) {
     const qint64 codigo = m.cupom.integer(QStringLiteral("codigo"));
     auto linha = m.banco().firstRow(QStringLiteral("SELECT * FROM cliente WHERE codigo=?"), {codigo});
     if (!linha) return fail(linha.error());
     const bool entrega = m.nfe.ide.indPres == 4;
+    // The authorities refuse a note of R$ 10.000,00 or more whose consumer is not identified.
+    const bool valorAlto = exigeconsumidor(m.cupom.decimal(QStringLiteral("total")));
     if (linha->isEmpty()) {
         if (entrega)
             return fail(
@@ -121,9 +127,9 @@ Status montadestinatario(Montagem& m) {
                                "NFC-e de entrega exige o consumidor identificado.")
                     .arg(m.venda)
                     .arg(codigo));
-        return {};
+        if (!valorAlto) return {};
     }
-    const store::Row& c = linha.value();
+    const store::Row c = linha.value();
     const auto t = [&c](const char* campo) { return c.text(QString::fromLatin1(campo)).trimmed(); };
 
     QString documento = bareDocument(t("cnpj"));
@@ -134,6 +140,10 @@ Status montadestinatario(Montagem& m) {
             return fail(QStringLiteral(
                             "A venda %1 é de entrega em domicílio: informe o CPF ou CNPJ do consumidor para "
                             "emitir a NFC-e.")
+                            .arg(m.venda));
+        if (valorAlto)
+            return fail(QStringLiteral("A venda %1 é de R$ 10.000,00 ou mais: informe o CPF ou CNPJ do consumidor "
+                                       "para emitir a NFC-e.")
                             .arg(m.venda));
         return {};
     }

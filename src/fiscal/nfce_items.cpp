@@ -43,6 +43,19 @@ Icms icmsProduto(const Montagem& m, const TDados_NCM& t, const store::Row* produ
         i.cst = retido ? QStringLiteral("500") : codigo;
     } else {
         i.cst = retido ? QStringLiteral("60") : codigo.size() >= 3 ? codigo.mid(1, 2) : cst2(codigo);
+        // The emitter's own ICMS: on the operation's value (the product with its share of freight,
+        // insurance and charges, less its discount), reduced for CST 20 and 70, each value in cents.
+        const bool propria = i.cst == u"00" || i.cst == u"10" || i.cst == u"20" || i.cst == u"70";
+        if (propria && it.vProd > Decimal()) {
+            Decimal base = it.vProd + it.vFrete + it.vSeg + it.vOutro - it.vDesc;
+            if (i.cst == u"20" || i.cst == u"70") {
+                i.pRedBC = t.reducao_ICMS.rounded(4, RoundingMode::HalfEven);
+                base = base - base * i.pRedBC / Decimal::fromInt(100);
+            }
+            i.vBC = dinheiro(base);
+            i.pICMS = t.aliquota_ICMS.rounded(4, RoundingMode::HalfEven);
+            i.vICMS = dinheiro(i.vBC * i.pICMS / Decimal::fromInt(100));
+        }
     }
     if (retido && produto) {
         i.vBCSTRet = dinheiro(produto->decimal(QStringLiteral("vBCSTRet")) * it.qCom);

@@ -1,6 +1,7 @@
 // Transport and the additional information (infCpl, contributor fields) of the document.
 #include "fiscal/nfce_assembly_p.h"
 
+#include "customers/documents.h"
 #include "common/text.h"
 #include "fiscal/nfce_xml.h"
 
@@ -17,7 +18,7 @@ Status montatransporte(Montagem& m) {
     const store::Row& s = m.cfg.sistema;
     t.modFrete = 3;
     t.transportadora = true;
-    t.CNPJ = extraidigitos(s.text(QStringLiteral("cnpj")));
+    t.CNPJ = bareDocument(s.text(QStringLiteral("cnpj")));
     t.xNome = textonfe(s.text(QStringLiteral("razao")), 60);
     t.IE = extraidigitos(s.text(QStringLiteral("ie")));
     t.xEnder = textonfe(s.text(QStringLiteral("endereco")), 60);

@@ -1,6 +1,7 @@
 // The payments group (pag/detPag) from the sale's settlement lines, balanced against the document's total.
 #include "fiscal/nfce_assembly_p.h"
 
+#include "customers/documents.h"
 #include "app/context.h"
 #include "common/text.h"
 #include "fiscal/nfce_xml.h"
@@ -89,7 +90,7 @@ Status montapagamentos(Montagem& m) {
         const qint64 tpIntegra = unico ? 0 : r.integer(QStringLiteral("tpIntegra"));
         p.tpIntegra = tpIntegra == 1 || tpIntegra == 2 ? int(tpIntegra) : 0;
         p.cAut = textonfe(r.text(QStringLiteral("cAut")), 128);
-        const QString cnpj = extraidigitos(r.text(QStringLiteral("CNPJ")));
+        const QString cnpj = bareDocument(r.text(QStringLiteral("CNPJ")));
         if (p.tpIntegra == 1 && cnpj.size() == 14) p.CNPJ = cnpj;
         if (p.tPag == u"17") {
             if (p.tpIntegra == 1) {

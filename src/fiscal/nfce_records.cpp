@@ -199,7 +199,7 @@ Result<qint64> gravanfce(TerminalContext& ctx, const NFCeMontada& doc, qint64 ve
                                    "vICMSSTRet,pST) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
                     {chaveRegistro, i.CFOP, codigoproduto(banco, i.cProd), i.cProd, i.xProd, i.uCom, i.cEAN,
                      i.icms.cst, i.NCM, i.pis.CST, i.cofins.CST, i.qCom.toVariant(), i.vUnCom.toVariant(),
-                     percentual.toVariant(), i.vDesc.toVariant(), liquido.toVariant(), Decimal().toVariant(),
+                     percentual.toVariant(), i.vDesc.toVariant(), liquido.toVariant(), i.icms.pICMS.toVariant(),
                      i.pis.aliquota.toVariant(), i.cofins.aliquota.toVariant(), i.icms.vBCSTRet.toVariant(),
                      i.icms.vICMSSTRet.toVariant(), i.icms.pST.toVariant()});
     }

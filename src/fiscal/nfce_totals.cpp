@@ -12,6 +12,8 @@ void totalizanfce(DocumentoNFCe& nfe) {
         t.vDesc += dinheiro(i.vDesc);
         t.vOutro += dinheiro(i.vOutro);
         t.vTotTrib += dinheiro(i.vTotTrib);
+        t.vBC += dinheiro(i.icms.vBC);
+        t.vICMS += dinheiro(i.icms.vICMS);
         t.vPIS += dinheiro(i.pis.valor);
         t.vCOFINS += dinheiro(i.cofins.valor);
         if (i.is) {

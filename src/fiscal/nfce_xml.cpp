@@ -141,10 +141,10 @@ void icms(Escritor& x, const Icms& i) {
     };
     const auto propria = [&](bool reducao) {
         x.campo("modBC", 3);
-        if (reducao) x.taxa("pRedBC", Decimal());
-        x.dinheiro("vBC", Decimal());
-        x.taxa("pICMS", Decimal());
-        x.dinheiro("vICMS", Decimal());
+        if (reducao) x.taxa("pRedBC", i.pRedBC);
+        x.dinheiro("vBC", i.vBC);
+        x.taxa("pICMS", i.pICMS);
+        x.dinheiro("vICMS", i.vICMS);
     };
     const auto st = [&] {
         x.campo("modBCST", 3);

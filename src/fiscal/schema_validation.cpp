@@ -75,6 +75,12 @@ const Documento Cancelamento{QStringLiteral("envEventoCancNFe_v1.00.xsd"),
                              QStringLiteral("^envEvento/(evento/)?(infEvento/)?"),
                              false,
                              true};
+const Documento Substituicao{QStringLiteral("envEventoCancSubst_v1.00.xsd"),
+                             QStringLiteral("O pedido de cancelamento por substituição da NFC-e"),
+                             QStringLiteral("do cancelamento por substituição da NFC-e"),
+                             QStringLiteral("^envEvento/(evento/)?(infEvento/)?"),
+                             false,
+                             true};
 const Documento Inutilizacao{QStringLiteral("inutNFe_v4.00.xsd"),
                              QStringLiteral("O pedido de inutilização da NFC-e"),
                              QStringLiteral("da inutilização da NFC-e"),
@@ -161,6 +167,10 @@ Status ServicosXml::valida(const QByteArray& xml, const QString& pastaSchemas) {
 
 Status ServicosXml::validacancelamento(const QByteArray& xml, const QString& pastaSchemas) {
     return validaContra(*d, xml, pastaSchemas, Cancelamento);
+}
+
+Status ServicosXml::validasubstituicao(const QByteArray& xml, const QString& pastaSchemas) {
+    return validaContra(*d, xml, pastaSchemas, Substituicao);
 }
 
 Status ServicosXml::validainutilizacao(const QByteArray& xml, const QString& pastaSchemas) {

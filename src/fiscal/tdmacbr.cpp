@@ -123,11 +123,10 @@ Result<NfceEmitida> Tdmacbr::emitenfce(TerminalContext& ctx, qint64 venda, qint6
     TransmissorNFCe t(ctx, s.cfg, *s.transporte, *m_xml, m_opcoes.enderecoBase);
     t.titulo = titulo;
     t.pausaComunicacaoMs = m_opcoes.pausaComunicacaoMs;
-    const qint64 nNF = nota.nNF;
     NfceEmitida e;
-    e.retorno = t.transmitenfce(nota, venda, [&ctx, venda, opcoes, nNF](const QDateTime& desde) {
+    e.retorno = t.transmitenfce(nota, venda, [&ctx, venda, opcoes](const QDateTime& desde, qint64 numero) {
         OpcoesNFCe o = opcoes;
-        o.numero = nNF;
+        o.numero = numero;
         o.contingenciaDesde = desde;
         return montanfce(ctx, venda, o);
     });
@@ -179,6 +178,26 @@ Status Tdmacbr::processapendencias(TerminalContext& ctx) {
     t.pausaComunicacaoMs = m_opcoes.pausaComunicacaoMs;
     t.processapendencias();
     return {};
+}
+
+int Tdmacbr::enviacontingencias(TerminalContext& ctx) {
+    auto sessao = abre(ctx);
+    if (!sessao) return 0;
+    Sessao& s = *sessao.value();
+    TransmissorNFCe t(ctx, s.cfg, *s.transporte, *m_xml, m_opcoes.enderecoBase);
+    t.pausaComunicacaoMs = m_opcoes.pausaComunicacaoMs;
+    return t.enviacontingencias();
+}
+
+QString Tdmacbr::avisocontingencia(TerminalContext& ctx, int horas) {
+    SemTransporte nenhum;
+    TransmissorNFCe t(ctx, ConfiguracaoNFCe{}, nenhum, *m_xml, m_opcoes.enderecoBase);
+    const QDateTime desde = t.contingenciamaisantiga();
+    if (!desde.isValid() || desde.secsTo(ctx.clock().now()) < qint64(horas) * 3600) return {};
+    return QStringLiteral("Há NFC-e emitida em contingência desde %1 ainda não transmitida à SEFAZ. "
+                          "A maioria dos estados exige a transmissão em até 24 horas da emissão: verifique a "
+                          "conexão com a internet.")
+        .arg(desde.toString(QStringLiteral("dd/MM/yyyy HH:mm")));
 }
 
 bool Tdmacbr::contingenciaspendentes(TerminalContext& ctx) {

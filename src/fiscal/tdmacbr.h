@@ -68,6 +68,12 @@ public:
                        const QStringList& corpo, QWidget* parent) override;
     Status processapendencias(TerminalContext& ctx) override;
     bool contingenciaspendentes(TerminalContext& ctx) override;
+    // The retry while the terminal runs: the offline notes still waiting go as soon as the authority
+    // answers. Nothing happens without settings or certificate (the next document says why).
+    int enviacontingencias(TerminalContext& ctx);
+    // The warning for the operator when an offline note has waited more than `horas` hours; empty
+    // otherwise.
+    QString avisocontingencia(TerminalContext& ctx, int horas = 3);
 
     // Whether the XML libraries started (a failure is reported by every document, never at start).
     const Status& status() const;

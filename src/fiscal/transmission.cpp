@@ -4,6 +4,7 @@
 
 #include "app/context.h"
 #include "common/text.h"
+#include "customers/documents.h"
 #include "fiscal/access_key.h"
 #include "fiscal/nfce_records.h"
 #include "fiscal/nfce_xml.h"
@@ -24,18 +25,9 @@ const QByteArray nsNfe = QByteArrayLiteral("http://www.portalfiscal.inf.br/nfe")
 bool autorizou(int cStat) { return cStat == 100 || cStat == 150 || cStat == 124; }
 bool rejeitou(int cStat) { return cStat == 110 || (cStat >= 200 && cStat <= 999); }
 
-QString digitos(const QString& s) {
-    QString r;
-    for (QChar c : s)
-        if (c.isDigit())
-            r += c;
-    return r;
-}
-
 QByteArray escapa(const QString& s) { return s.toHtmlEscaped().toUtf8(); }
 
-// The signed document of a number that went offline while it may have reached the authority: kept by
-// its own key, since the contingency note takes the number's file.
+// Where terminals that gave the offline note the same number kept the signed document of that number.
 QString arquivooriginal(const QString& chave) { return QStringLiteral("nfce-") + chave + QStringLiteral(".xml"); }
 
 // The normal-emission key of a contingency key: the same number and numeric code with tpEmis 1.
@@ -48,7 +40,7 @@ QString chavenormal(const QString& chave) {
 
 // The key a 539 names in its reason, as the authorities write it ("[chNFe:...]").
 QString chavenomeada(const QString& xMotivo) {
-    const QRegularExpression re(QStringLiteral("chNFe:\\s*(\\d{44})"));
+    const QRegularExpression re(QStringLiteral("chNFe:\\s*([0-9A-Z]{44})"));
     const auto m = re.match(xMotivo);
     return m.hasMatch() ? m.captured(1) : QString();
 }
@@ -190,10 +182,10 @@ TRetorno_NFe_Sefaz TransmissorNFCe::contingencia(NFCeMontada& doc, qint64 venda,
         ret.xMotivo = semComunicacao;
         return ret;
     }
-    if (talvezEnviada)
-        if (auto s = gravaxmlnfce(m_ctx, arquivooriginal(doc.chave), doc.xml); !s)
-            ret.mensagem << s.error();
-    auto novo = remonta(m_ctx.clock().now());
+    // A number that may have reached the authority is never used again: the offline note takes a new one
+    // and the pending run settles the first (queried; cancelled by substitution when it was authorised,
+    // inutilized when the authority does not know it).
+    auto novo = remonta(m_ctx.clock().now(), talvezEnviada ? 0 : doc.nNF);
     if (!novo) {
         ret.retorno = 3;
         ret.cStat = 0;
@@ -441,6 +433,16 @@ bool TransmissorNFCe::apuraduplicidade(qint64 numero, const QString& chave, cons
 }
 
 bool TransmissorNFCe::cancelanfce(qint64 numero, const QString& motivo) {
+    return cancela(numero, motivo, {});
+}
+
+bool TransmissorNFCe::cancelasubstituicao(qint64 numero, const QString& substituta) {
+    return cancela(numero,
+                   QStringLiteral("NFC-e substituida pela NFC-e emitida em contingencia de chave ") + substituta,
+                   substituta);
+}
+
+bool TransmissorNFCe::cancela(qint64 numero, const QString& motivo, const QString& substituta) {
     m_registro = numero;
     auto linha = linhanfce(m_ctx, numero);
     if (!linha || linha->isEmpty() || !m_cfg.certificado)
@@ -458,20 +460,30 @@ bool TransmissorNFCe::cancelanfce(qint64 numero, const QString& motivo) {
         return false; // nothing authorised to cancel
     const QString chave = linha->text(QStringLiteral("nfce_chave")).trimmed();
     const QDateTime agora = m_ctx.clock().now();
+    const bool substituicao = !substituta.isEmpty();
+    const QByteArray tpEvento = substituicao ? "110112" : "110111";
+    const QByteArray cUF = QByteArray::number(m_cfg.uf ? m_cfg.uf->codigo : 0);
+    const QByteArray detalhe =
+        substituicao ? "<descEvento>Cancelamento por substituicao</descEvento><cOrgaoAutor>" + cUF +
+                           "</cOrgaoAutor><tpAutor>1</tpAutor><verAplic>Z.V.</verAplic><nProt>" + nProt.toLatin1() +
+                           "</nProt><xJust>" + escapa(motivo) + "</xJust><chNFeRef>" + substituta.toLatin1() + "</chNFeRef>"
+                     : "<descEvento>Cancelamento</descEvento><nProt>" + nProt.toLatin1() + "</nProt><xJust>" +
+                           escapa(motivo) + "</xJust>";
     const QByteArray evento =
         "<envEvento xmlns=\"" + nsNfe + "\" versao=\"1.00\"><idLote>" +
-        agora.toString(QStringLiteral("HHmmsszzz")).toLatin1() + "</idLote><evento versao=\"1.00\"><infEvento Id=\"ID110111" +
-        chave.toLatin1() + "01\"><cOrgao>" + QByteArray::number(m_cfg.uf ? m_cfg.uf->codigo : 0) + "</cOrgao><tpAmb>" +
+        agora.toString(QStringLiteral("HHmmsszzz")).toLatin1() + "</idLote><evento versao=\"1.00\"><infEvento Id=\"ID" +
+        tpEvento + chave.toLatin1() + "01\"><cOrgao>" + cUF + "</cOrgao><tpAmb>" +
         QByteArray::number(static_cast<int>(m_cfg.ambiente)) + "</tpAmb><CNPJ>" +
-        digitos(m_cfg.sistema.text(QStringLiteral("cnpj"))).toLatin1() + "</CNPJ><chNFe>" + chave.toLatin1() +
-        "</chNFe><dhEvento>" + dataHora(agora).toLatin1() +
-        "</dhEvento><tpEvento>110111</tpEvento><nSeqEvento>1</nSeqEvento><verEvento>1.00</verEvento>"
-        "<detEvento versao=\"1.00\"><descEvento>Cancelamento</descEvento><nProt>" +
-        nProt.toLatin1() + "</nProt><xJust>" + escapa(motivo) + "</xJust></detEvento></infEvento></evento></envEvento>";
+        bareDocument(m_cfg.sistema.text(QStringLiteral("cnpj"))).toLatin1() + "</CNPJ><chNFe>" + chave.toLatin1() +
+        "</chNFe><dhEvento>" + dataHora(agora).toLatin1() + "</dhEvento><tpEvento>" + tpEvento +
+        "</tpEvento><nSeqEvento>1</nSeqEvento><verEvento>1.00</verEvento><detEvento versao=\"1.00\">" + detalhe +
+        "</detEvento></infEvento></evento></envEvento>";
     auto assinado = assinaelemento(m_xml, evento, "infEvento", *m_cfg.certificado);
     if (!assinado)
         return false;
-    if (auto v = m_xml.validacancelamento(assinado.value(), m_cfg.pastaSchemas); !v) {
+    if (auto v = substituicao ? m_xml.validasubstituicao(assinado.value(), m_cfg.pastaSchemas)
+                              : m_xml.validacancelamento(assinado.value(), m_cfg.pastaSchemas);
+        !v) {
         lognfce(m_ctx, numero, 0, v.error(), obsCancelamento());
         return false;
     }
@@ -504,7 +516,7 @@ bool TransmissorNFCe::inutilizanfce(qint64 nNF) {
     const int serie = m_cfg.confignf.NFCE_Serie > 0 ? m_cfg.confignf.NFCE_Serie : 1;
     const QDateTime agora = m_ctx.clock().now();
     const QString ano = agora.toString(QStringLiteral("yy"));
-    const QString cnpj = digitos(m_cfg.sistema.text(QStringLiteral("cnpj")));
+    const QString cnpj = bareDocument(m_cfg.sistema.text(QStringLiteral("cnpj")));
     const int cUF = m_cfg.uf ? m_cfg.uf->codigo : 0;
     const QString id = QStringLiteral("ID%1%2%3%4%5%6%7")
                            .arg(cUF, 2, 10, QLatin1Char('0'))
@@ -627,30 +639,87 @@ void TransmissorNFCe::processapendencias() {
         {desde});
     if (!linhas)
         return;
-    for (const auto& l : linhas.value()) {
-        const qint64 numero = l.integer(QStringLiteral("numero"));
-        const qint64 nNF = l.integer(QStringLiteral("nfce_numero"));
-        if (titulo)
-            titulo(QStringLiteral("Processando NFCe %1").arg(nNF));
-        if (l.boolean(QStringLiteral("NFCE_Emitida_em_Contingencia"))) {
-            transmitecontingencia(numero);
-            continue;
-        }
-        const SituacaoChave s = consultanfce(numero);
-        if (s == SituacaoChave::Autorizada) {
-            // A note found authorised whose sale was never written is cancelled; the note of a recorded
-            // sale is the sale's document and stays.
-            const qint64 venda = l.integer(QStringLiteral("NFCE_Numero_da_Venda"));
-            auto gravada = m_ctx.banco().scalar(QStringLiteral("SELECT numero FROM cupom WHERE numero=?"), {venda});
-            if (gravada && gravada.value().isNull())
-                cancelanfce(numero, m_cfg.confignf.NFCE_Motivo_Cancelamento);
-        } else if (s == SituacaoChave::NaoEncontrada) {
-            // Only an answer that the authority does not know the key lets the number go.
-            inutilizanfce(nNF);
+    // Offline notes go first: a number left behind by one of them is cancelled by substitution only once
+    // the note that replaces it is authorised.
+    for (const bool contingencia : {true, false}) {
+        for (const auto& l : linhas.value()) {
+            if (l.boolean(QStringLiteral("NFCE_Emitida_em_Contingencia")) != contingencia)
+                continue;
+            const qint64 numero = l.integer(QStringLiteral("numero"));
+            const qint64 nNF = l.integer(QStringLiteral("nfce_numero"));
+            if (titulo)
+                titulo(QStringLiteral("Processando NFCe %1").arg(nNF));
+            if (contingencia) {
+                transmitecontingencia(numero);
+                continue;
+            }
+            const SituacaoChave s = consultanfce(numero);
+            if (s == SituacaoChave::Autorizada) {
+                resolveautorizada(numero, nNF, l.integer(QStringLiteral("NFCE_Numero_da_Venda")));
+            } else if (s == SituacaoChave::NaoEncontrada) {
+                // Only an answer that the authority does not know the key lets the number go.
+                inutilizanfce(nNF);
+            }
         }
     }
     if (titulo)
         titulo(QString());
+}
+
+void TransmissorNFCe::resolveautorizada(qint64 numero, qint64 nNF, qint64 venda) {
+    auto cupom = m_ctx.banco().firstRow(QStringLiteral("SELECT numero,nfce_numero FROM cupom WHERE numero=?"), {venda});
+    if (!cupom)
+        return;
+    if (cupom->isEmpty()) {
+        // The sale was never written: its note has no sale to stand for.
+        cancelanfce(numero, m_cfg.confignf.NFCE_Motivo_Cancelamento);
+        return;
+    }
+    const qint64 doVenda = cupom->integer(QStringLiteral("nfce_numero"));
+    if (doVenda == nNF || doVenda <= 0)
+        return; // the sale's own document
+    // The sale went out in another note (offline, under a number of its own): once that one is
+    // authorised, this one is cancelled in its favour; until then both wait for the next run.
+    auto outra = m_ctx.banco().firstRow(
+        QStringLiteral("SELECT nfce_chave,NFCe_Transmitida,NFCE_Emitida_em_Contingencia FROM nfce WHERE nfce_numero=? "
+                       "AND NFCE_Numero_da_Venda=? ORDER BY numero DESC"),
+        {doVenda, venda});
+    if (!outra || outra->isEmpty() || !outra->boolean(QStringLiteral("NFCe_Transmitida")))
+        return;
+    const QString chave = outra->text(QStringLiteral("nfce_chave")).trimmed();
+    if (outra->boolean(QStringLiteral("NFCE_Emitida_em_Contingencia")))
+        cancelasubstituicao(numero, chave);
+    else
+        cancelanfce(numero, m_cfg.confignf.NFCE_Motivo_Cancelamento);
+}
+
+namespace {
+const QString filtroContingencia = QStringLiteral(
+    "NFCE_Emitida_em_Contingencia IS TRUE AND NFCe_Transmitida IS NOT TRUE AND nfce_cancelada IS NOT TRUE "
+    "AND NFCE_Numero_Inutilizado IS NOT TRUE AND NFCe_Arquivada IS NOT TRUE");
+} // namespace
+
+int TransmissorNFCe::enviacontingencias() {
+    auto linhas = m_ctx.banco().rows(
+        QStringLiteral("SELECT numero FROM nfce WHERE %1 ORDER BY nfce_numero").arg(filtroContingencia));
+    if (!linhas || linhas->isEmpty() || !temcomunicacao())
+        return 0;
+    int enviadas = 0;
+    for (const auto& l : linhas.value())
+        if (transmitecontingencia(l.integer(QStringLiteral("numero"))))
+            ++enviadas;
+    return enviadas;
+}
+
+QDateTime TransmissorNFCe::contingenciamaisantiga() {
+    auto r = m_ctx.banco().firstRow(
+        QStringLiteral("SELECT nfce_data_emissao,nfce_hora_emissao FROM nfce WHERE %1 "
+                       "ORDER BY nfce_data_emissao,nfce_hora_emissao")
+            .arg(filtroContingencia));
+    if (!r || r->isEmpty())
+        return {};
+    return QDateTime(r->date(QStringLiteral("nfce_data_emissao")), r->time(QStringLiteral("nfce_hora_emissao")),
+                     m_ctx.clock().now().timeZone());
 }
 
 bool TransmissorNFCe::contingenciaspendentes() {

@@ -29,8 +29,9 @@ public:
     TransmissorNFCe(TerminalContext& ctx, ConfiguracaoNFCe cfg, TransporteSefaz& transporte, ServicosXml& xml,
                     QUrl enderecoBase = {});
 
-    // Builds the same document again in offline contingency since the moment given.
-    using Remontagem = std::function<Result<NFCeMontada>(const QDateTime& contingenciaDesde)>;
+    // Builds the same sale's document again in offline contingency since the moment given, under number
+    // `numero`, or under a number drawn anew when it is 0.
+    using Remontagem = std::function<Result<NFCeMontada>(const QDateTime& contingenciaDesde, qint64 numero)>;
 
     // Records and sends a signed document built for recorded sale `venda`; on the way out `doc` is the
     // document that was recorded (the contingency one when it came to that).
@@ -43,12 +44,19 @@ public:
     SituacaoChave consultanfce(qint64 numero);
     bool transmitecontingencia(qint64 numero);
     bool cancelanfce(qint64 numero, const QString& motivo);
+    // Cancels the note of record `numero`, authorised while the sale went out in the offline note of key
+    // `substituta` (event 110112, "Cancelamento por substituição").
+    bool cancelasubstituicao(qint64 numero, const QString& substituta);
     bool inutilizanfce(qint64 nNF);
     // Inutilizes the numbers missing between the first and last note emitted since `desde`.
     void inutilizalacunas(QDate desde);
     void processapendencias();
     // Whether contingency notes of the last four days still wait to be sent.
     bool contingenciaspendentes();
+    // Sends the offline notes still waiting (the retry while the terminal runs); how many went.
+    int enviacontingencias();
+    // The emission of the oldest offline note still waiting; invalid when none waits.
+    QDateTime contingenciamaisantiga();
 
     // Shown in the terminal window's title while long work runs.
     std::function<void(const QString&)> titulo;
@@ -60,8 +68,8 @@ private:
     SituacaoChave consultachave(const QString& chave, RetornoSefaz* ret);
     // Sends a signed NFe; polls the batch result after a 103. The exchange's failure is in `falha`.
     RetornoSefaz autoriza(const QByteArray& nfe, qint64 lote, RespostaSefaz* falha);
-    // `talvezEnviada`: the signed document may be at the authority already; it is kept for the day the
-    // contingency note of its number meets it there.
+    // `talvezEnviada`: the signed document may be at the authority already; its number is then left to
+    // the pending run and the offline note takes a number of its own.
     TRetorno_NFe_Sefaz contingencia(NFCeMontada& doc, qint64 venda, const Remontagem& remonta,
                                     TRetorno_NFe_Sefaz ret, bool talvezEnviada);
     // The document authorised, or denied (110, 301, 302), by the protocol `r`.
@@ -70,6 +78,11 @@ private:
     // authority does not know the key and `ultima` is false, nothing (the document may go again).
     std::optional<TRetorno_NFe_Sefaz> apuraenvio(NFCeMontada& doc, qint64 venda, const Remontagem& remonta,
                                                  TRetorno_NFe_Sefaz ret, bool ultima);
+    bool cancela(qint64 numero, const QString& motivo, const QString& substituta);
+    // A note found authorised by the pending run: kept when it is its sale's document, cancelled by
+    // substitution when the sale went out in an authorised offline note, cancelled when the sale was
+    // never written.
+    void resolveautorizada(qint64 numero, qint64 nNF, qint64 venda);
     // Records the denial of the note of record `numero` whose signed XML is `xml`.
     bool registradenegacao(qint64 numero, const QString& chave, const QByteArray& xml, const RetornoSefaz& r);
     // A contingency note refused because its number is authorised under another key (an answer lost on

@@ -47,6 +47,8 @@ public:
     // packages are kept in `pastaSchemas` itself, in a folder inside it, or in their own folder beside it.
     Status validacancelamento(const QByteArray& xml, const QString& pastaSchemas);
     Status validainutilizacao(const QByteArray& xml, const QString& pastaSchemas);
+    // A signed cancellation by substitution (envEvento of event 110112) against envEventoCancSubst_v1.00.xsd.
+    Status validasubstituicao(const QByteArray& xml, const QString& pastaSchemas);
 
     struct Estado;
 

@@ -198,7 +198,7 @@ void TestCaminhoDaDemo::primeiraVendaPelasTeclas() {
     QTRY_VERIFY(bobina().isVisible());
     const QString texto = bobina().texto();
     QVERIFY2(texto.contains(QStringLiteral("COMPROVANTE DE VENDA")), qPrintable(texto));
-    QVERIFY(texto.contains(QStringLiteral("Documento Auxiliar da Nota Fiscal de Consumidor")));
+    QVERIFY(texto.contains(QStringLiteral("Documento Auxiliar da Nota Fiscal de")));
     QVERIFY(texto.contains(QStringLiteral("HOMOLOGA")));
     QStringList grupos;
     for (int i = 0; i < 36; i += 4)

@@ -168,6 +168,7 @@ void TestDiaNoCaixa::initTestCase() {
         QVERIFY2(s, qPrintable(s.error()));
     }
     m_sefaz = std::make_unique<test::SefazDouble>();
+    m_sefaz->relogio = [this] { return m_relogio.now(); };
     QVERIFY2(m_sefaz->inicia(m_servidor, m_certs.certPem, esquemasCompartilhados(), CscDemo, &why), qPrintable(why));
 }
 
@@ -452,9 +453,9 @@ void TestDiaNoCaixa::fechaVenda() {
     // The DANFCe went to the roll printer as raw ESC/POS with the access key, and the drawer opened.
     QVERIFY(m_impressora.esperaTrabalhos(comprovantes + 2));
     QStringList grupos;
-    for (int i = 0; i < 36; i += 4) grupos << chave.mid(i, 4);
+    for (int i = 0; i < 32; i += 4) grupos << chave.mid(i, 4); // one line of the 40-column form
     const auto danfce = std::find_if(m_impressora.trabalhos.cbegin(), m_impressora.trabalhos.cend(), [](const QByteArray& j) {
-        return j.contains("Documento Auxiliar da Nota Fiscal de Consumidor");
+        return j.contains("Documento Auxiliar da Nota Fiscal de");
     });
     QVERIFY(danfce != m_impressora.trabalhos.cend());
     QVERIFY(danfce->contains(grupos.join(u' ').toLatin1()));
@@ -560,6 +561,7 @@ void TestDiaNoCaixa::reinicioTransmiteContingencia() {
                 .ok());
     fechaPrograma();
     m_sefaz = std::make_unique<test::SefazDouble>();
+    m_sefaz->relogio = [this] { return m_relogio.now(); };
     QString erro;
     QVERIFY2(m_sefaz->inicia(m_servidor, m_certs.certPem, esquemasCompartilhados(), CscDemo, &erro), qPrintable(erro));
     QVERIFY2(abrePrograma(enderecoSefaz(), &erro), qPrintable(erro));

@@ -398,7 +398,7 @@ void TestDoisCaixas::vendemAoMesmoTempo() {
         for (Terminal* t : {&a, &b}) {
             QFile danfces(QDir(t->pasta).filePath(QStringLiteral("impressora.prn")));
             QVERIFY(danfces.open(QIODevice::ReadOnly));
-            QCOMPARE(danfces.readAll().count("Documento Auxiliar da Nota Fiscal de Consumidor"),
+            QCOMPARE(danfces.readAll().count("Documento Auxiliar da Nota Fiscal de"),
                      qsizetype(t->relatos.size()));
         }
     }

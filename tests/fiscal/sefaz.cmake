@@ -12,3 +12,4 @@ function(quelvo_teste_sefaz nome)
 endfunction()
 
 quelvo_teste_sefaz(tst_sefaz)
+quelvo_teste_sefaz(tst_sefaz_recusas)

@@ -56,6 +56,8 @@ protected:
             if (QTest::currentTestFailed()) return;
         }
         m_duble = std::make_unique<SefazDouble>();
+        // The authority receives at the shop's moment: the emission-time rules judge against it.
+        m_duble->relogio = [this] { return m_loja->clock.now(); };
         QVERIFY2(m_duble->inicia(m_servidor, m_certs.certPem, pastaEsquemas(), CscTeste, &why),
                  qPrintable(why));
         auto cfg = fiscal::configuranfce(*m_loja->ctx);
@@ -140,10 +142,9 @@ protected:
     Emissao emite(qint64 venda, const QUrl& base) {
         Emissao e;
         e.doc = monta(venda);
-        const qint64 nNF = e.doc.nNF;
         auto t = transmissor(base);
-        e.ret = t.transmitenfce(e.doc, venda, [&](const QDateTime& desde) {
-            fiscal::OpcoesNFCe o = opcoes(nNF);
+        e.ret = t.transmitenfce(e.doc, venda, [&](const QDateTime& desde, qint64 numero) {
+            fiscal::OpcoesNFCe o = opcoes(numero);
             o.contingenciaDesde = desde;
             return fiscal::montanfce(*m_loja->ctx, venda, o);
         });

@@ -91,6 +91,7 @@ private slots:
     void qrNativo();
     void qrEmImagem();
     void documentoEscpos();
+    void quarentaColunasComQrEmImagem();
 };
 
 void TestDanfce::leNfeProcAutorizada() {
@@ -344,6 +345,49 @@ void TestDanfce::documentoEscpos() {
     const QByteArray texto = danfceescpos(m, printing::ModeloImpressora{}, 48, QrNaImpressora::Nenhum, 0);
     QVERIFY(!texto.contains('\x1b') && !texto.contains('\x1d'));
     QVERIFY(texto.contains("Consulte pela Chave de Acesso em"));
+}
+
+// A plain-text printer model of 40 columns: the form at its width, the QR code as a raster image, the
+// address whole, a quantity with its four decimals and an en dash shown as "-" (golden bytes).
+void TestDanfce::quarentaColunasComQrEmImagem() {
+    AMOSTRA(xml, "rs_autorizada");
+    DanfceModelo m = modelo(xml);
+    QVERIFY(!m.itens.isEmpty());
+    m.itens[0].qCom = Decimal::parse(u"0.2468").value();
+    m.itens[0].uCom = QStringLiteral("KG");
+    m.infCpl = QStringLiteral("Troca em 7 dias – guarde este cupom");
+    m.urlChave = QStringLiteral("https://www.homologacao.nfce.fazenda.sp.gov.br/consulta");
+    const printing::ModeloImpressora texto; // no sequences, 40 columns
+    const int colunas = colunasescpos(texto, 280);
+    QCOMPARE(colunas, 40);
+    const QrNaImpressora qr = qrdomodelo(2);
+    QCOMPARE(qr, QrNaImpressora::Imagem);
+    const QByteArray b = danfceescpos(m, texto, colunas, qr, 0);
+    QVERIFY(b.contains(qrcodeescpos(m.qrCode, QrNaImpressora::Imagem, 4)));
+    QVERIFY(b.contains("0,2468 KG x "));
+    QVERIFY(b.contains("Troca em 7 dias - guarde este cupom"));
+    // Every line within the width; the consultation address on its own lines, whole when they are put
+    // together again (broken only after "/", "." or "?").
+    QString junto;
+    for (const QString& l : danfcetexto(m, colunas)) {
+        QVERIFY2(l.size() <= 40, qPrintable(l));
+        junto += l.trimmed();
+    }
+    QVERIFY(junto.contains(m.urlChave));
+    const QStringList linhas = danfcetexto(m, colunas);
+    const auto inicio = std::find_if(linhas.begin(), linhas.end(),
+                                     [](const QString& l) { return l.trimmed().startsWith(QStringLiteral("https://")); });
+    QVERIFY(inicio != linhas.end());
+    QVERIFY2(inicio->endsWith(u'/') || inicio->endsWith(u'.'), qPrintable(*inicio));
+    const QString arquivo = QStringLiteral(QUELVO_FISCAL_GOLDEN "/danfce_rs_autorizada_40_qr_imagem.bin");
+    if (qEnvironmentVariableIsSet("QUELVO_UPDATE_GOLDEN")) {
+        QFile f(arquivo);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(b);
+    }
+    const QByteArray esperado = le(arquivo);
+    QVERIFY2(!esperado.isEmpty(), qPrintable(arquivo));
+    QVERIFY(b == esperado);
 }
 
 QTEST_GUILESS_MAIN(TestDanfce)

@@ -266,12 +266,14 @@ void TestDanfcePdf::escposNaImpressoraDeRede() {
     QVERIFY(impressora.esperaTrabalhos(1, 5000));
     const QByteArray recebido = impressora.trabalhos.at(0);
 
-    // The job is the file "qfx.txt" as written, with the QR code as the printer's own command.
+    // The job is the file "qfx.txt" as written, at the model's 40 columns, with the QR code as the
+    // printer's own command; the offline note goes with the establishment's copy.
     const QByteArray arquivo = le(QDir(m_dir.path()).filePath(QStringLiteral("qfx.txt")));
     QCOMPARE(recebido, arquivo);
     const DanfceModelo m = lenfce(contingenciaBA()).value();
-    QVERIFY(recebido.contains(qrcodeescpos(m.qrCode, QrNaImpressora::Nativo, 5)));
+    QVERIFY(recebido.contains(qrcodeescpos(m.qrCode, QrNaImpressora::Nativo, 4)));
     QVERIFY(recebido.contains("EMITIDA EM CONTING"));
+    QVERIFY(recebido.contains("Via do Consumidor") && recebido.contains("Via do Estabelecimento"));
     QVERIFY(recebido.endsWith("\r\n\r\n\r\n\r\n"));
 
     // A Bematech takes the image.
@@ -279,7 +281,7 @@ void TestDanfcePdf::escposNaImpressoraDeRede() {
     QVERIFY(imprimedanfce(*m_ctx, contingenciaBA()));
     QVERIFY(impressora.esperaTrabalhos(2, 5000));
     const QByteArray imagem = impressora.trabalhos.at(1);
-    QVERIFY(imagem.contains(qrcodeescpos(m.qrCode, QrNaImpressora::Imagem, 5)));
+    QVERIFY(imagem.contains(qrcodeescpos(m.qrCode, QrNaImpressora::Imagem, 4)));
     QVERIFY(!imagem.contains("\x1d(k"));
 }
 

@@ -92,6 +92,8 @@ private slots:
     void taxDataPrecedence();
     void technicalResponsible_data();
     void technicalResponsible();
+    void normalRegimeIcms_data();
+    void normalRegimeIcms();
 
 private:
     // A shop on `engine`; null (test skipped) when the engine is not available.
@@ -376,6 +378,20 @@ void TestNfceAssembly::consumerIdentification() {
     auto entrega = montanfce(*l->ctx, 205, opcoes(205));
     QVERIFY(!entrega.ok());
     QVERIFY2(entrega.error().contains(u"entrega"), qPrintable(entrega.error()));
+
+    // From R$ 10.000,00 the consumer must be identified, in the register or not: 12.500,00 without a
+    // document is refused, with one it carries the consumer.
+    QVERIFY(l->venda(206, 99, "12500.00", "12500.00") && l->item(206, 1, 1, "1", "12500.00") &&
+            l->pagamento(206, 1, QStringLiteral("DINHEIRO"), "12500.00"));
+    OpcoesNFCe alto = opcoes(206);
+    alto.documentoConsumidor = [] { return QString(); };
+    auto semDocumento = montanfce(*l->ctx, 206, alto);
+    QVERIFY(!semDocumento.ok());
+    QVERIFY2(semDocumento.error().contains(u"10.000,00"), qPrintable(semDocumento.error()));
+    alto.documentoConsumidor = [] { return QStringLiteral("529.982.247-25"); };
+    auto comDocumento = montanfce(*l->ctx, 206, alto);
+    QVERIFY2(comDocumento.ok(), qPrintable(comDocumento.error()));
+    QVERIFY(comDocumento->xml.contains("<dest><CPF>52998224725</CPF>"));
 }
 
 void TestNfceAssembly::reformOnlyFrom2026() {
@@ -501,6 +517,46 @@ void TestNfceAssembly::taxDataPrecedence() {
     QCOMPARE(nada->CST_PIS_COFINS, QStringLiteral("07"));
     QCOMPARE(nada->IBPT_Total_tributos, Decimal::fromUnits(12'500'000));
     QCOMPARE(nada->IBPT_ibpt_aliq_est, Decimal::fromUnits(12'500'000));
+}
+
+void TestNfceAssembly::normalRegimeIcms_data() {
+    QTest::addColumn<QString>("cst");
+    QTest::addColumn<QString>("reducao");
+    QTest::addColumn<QByteArray>("grupo");
+    // 25,90 at 18 %: 4,662 is 4,66.
+    QTest::newRow("CST 00 at 18 %") << QStringLiteral("000") << QStringLiteral("0")
+                                    << QByteArray("<ICMS00><orig>0</orig><CST>00</CST><modBC>3</modBC><vBC>25.90</vBC>"
+                                                  "<pICMS>18.00</pICMS><vICMS>4.66</vICMS></ICMS00>");
+    // A third off the base: 17,267 is 17,27, and 18 % of it 3,1086 is 3,11.
+    QTest::newRow("CST 20 with a reduction")
+        << QStringLiteral("020") << QStringLiteral("33.33")
+        << QByteArray("<ICMS20><orig>0</orig><CST>20</CST><modBC>3</modBC><pRedBC>33.33</pRedBC><vBC>17.27</vBC>"
+                      "<pICMS>18.00</pICMS><vICMS>3.11</vICMS></ICMS20>");
+    QTest::newRow("CST 40 exempt") << QStringLiteral("040") << QStringLiteral("0")
+                                   << QByteArray("<ICMS40><orig>0</orig><CST>40</CST></ICMS40>");
+}
+
+void TestNfceAssembly::normalRegimeIcms() {
+    QFETCH(QString, cst);
+    QFETCH(QString, reducao);
+    QFETCH(QByteArray, grupo);
+    auto l = loja();
+    // A shop in the normal regime; the rice at 18 % by its classification, its CST its own.
+    QVERIFY(l->configura("crt", 2));
+    QVERIFY(l->banco().execute(QStringLiteral("UPDATE cf SET IRS=18,RRS=? WHERE cf='10063021'"), {reducao}).ok());
+    QVERIFY(l->banco().execute(QStringLiteral("UPDATE produtos SET CST_CSOSN_ICMS=? WHERE codigo=1"), {cst}).ok());
+    QVERIFY(l->venda(207, 1, "25.90", "25.90") && l->item(207, 1, 1, "1", "25.90") &&
+            l->pagamento(207, 1, QStringLiteral("DINHEIRO"), "25.90"));
+    OpcoesNFCe o = opcoes(207);
+    o.documentoConsumidor = [] { return QString(); };
+    auto r = montanfce(*l->ctx, 207, o);
+    QVERIFY2(r.ok(), qPrintable(r.error()));
+    QVERIFY2(r->xml.contains(grupo), r->xml.constData());
+    const QByteArray icms = grupo.contains("<vICMS>") ? grupo.mid(grupo.indexOf("<vBC>"), grupo.indexOf("<pICMS>") - grupo.indexOf("<vBC>")) +
+                                                            grupo.mid(grupo.indexOf("<vICMS>"), grupo.indexOf("</vICMS>") + 8 - grupo.indexOf("<vICMS>"))
+                                                      : QByteArray("<vBC>0.00</vBC><vICMS>0.00</vICMS>");
+    QVERIFY(r->xml.contains("<ICMSTot>" + icms));
+    confereEsquema(r->xml, QStringLiteral("icms-") + cst);
 }
 
 void TestNfceAssembly::technicalResponsible_data() {

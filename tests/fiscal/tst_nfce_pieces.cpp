@@ -45,6 +45,9 @@ void TestNfcePieces::checkDigit_data() {
                                << false;
     QTest::newRow("BA edited") << QStringLiteral("29181033657677000156650010001654399001654399") << 8
                                << false;
+    // An alphanumeric CNPJ (12.ABC.345/01DE-35): letters weigh their code minus 48.
+    QTest::newRow("alphanumeric CNPJ") << QStringLiteral("35260712ABC34501DE35650010000001231482135701") << 1
+                                       << true;
     // Remainders 0 and 1 give 0.
     QTest::newRow("remainder 1") << QStringLiteral("35260341827365000171650010000001231482135706") << 6
                                  << true;
@@ -67,6 +70,14 @@ void TestNfcePieces::keyComposition() {
     QCOMPARE(codigodachave(chave), QStringLiteral("48213570"));
     QCOMPARE(digitochave(u"123"), -1);
     QVERIFY(!chavevalida(u"3526034182736500017165001000000123148213570A"));
+    // An emitter with an alphanumeric CNPJ: its key, and the QR code over it.
+    const QString alfa = montachave(35, QDate(2026, 7, 1), QStringLiteral("12ABC34501DE35"), 65, 1, 123, 1,
+                                    QStringLiteral("48213570"));
+    QCOMPARE(alfa, QStringLiteral("35260712ABC34501DE35650010000001231482135701"));
+    const QString p = parametrosonline(alfa, Ambiente::Homologacao, QStringLiteral("000001"));
+    QCOMPARE(p, alfa + QStringLiteral("|2|2|1"));
+    QCOMPARE(hashqrcode(p, QStringLiteral("CSC0TESTE0HOMOLOGACAO0123456789A")),
+             QStringLiteral("AFC4CE8EA1BA3AA8CEE68982207BB0689138F38C"));
 }
 
 void TestNfcePieces::numericCode_data() {

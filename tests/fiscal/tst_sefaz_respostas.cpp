@@ -2,6 +2,7 @@
 // later processing, a stopped service, SOAP faults, hangs, slow and lost answers, the duplicate number of
 // a contingency note, the query's outcomes and the inutilization's.
 #include "sefaz_fixture.h"
+#include "store/counters.h"
 
 #include <QFile>
 #include <QtTest>
@@ -252,59 +253,66 @@ void TestSefazRespostas::hangOrLateAnswerQueriedFirst() {
     QCOMPARE(linha(e.doc.nNF).boolean(QStringLiteral("NFCe_Transmitida")), retorno == 0);
     if (retorno == 0) QCOMPARE(autorizadasDoNumero(e.doc.nNF), QStringList{e.doc.chave});
     if (retorno != 1) return;
-    // The offline note goes at the pending run; the number ends with one authorised document.
+    // The offline note, under a number of its own, goes at the pending run; the first number, unknown to
+    // the authority, is inutilized.
     m_duble->recebidos.clear();
     auto t = transmissor(doDuble());
     QVERIFY(t.contingenciaspendentes());
     t.processapendencias();
-    QCOMPARE(m_duble->recebidos, pedidos({"enviNFe"}));
+    QCOMPARE(m_duble->recebidos, pedidos({"enviNFe", "consSitNFe", "inutNFe"}));
+    QVERIFY(m_duble->inutilizados.contains(e.doc.nNF - 1));
     QCOMPARE(autorizadasDoNumero(e.doc.nNF), QStringList{e.doc.chave});
     QVERIFY(!t.contingenciaspendentes());
 }
 
 void TestSefazRespostas::contingencyNoteMeetsItsAuthorisedNumber_data() {
-    QTest::addColumn<bool>("nomeiaChave");
-    QTest::newRow("539 names the key") << true;
-    QTest::newRow("539 without the key") << false;
+    QTest::addColumn<bool>("chegou"); // whether the first sending reached the authority
+    QTest::newRow("first authorised, answer lost") << true;
+    QTest::newRow("first never arrived") << false;
 }
 
 void TestSefazRespostas::contingencyNoteMeetsItsAuthorisedNumber() {
-    QFETCH(bool, nomeiaChave);
-    m_duble->nomeiaChave539 = nomeiaChave;
-    // The authority authorises the document and the answer is lost; so is the query's, and the note goes
-    // offline under a new key for the same number.
-    segue({envio(0, SefazDouble::Modo::PerdeResposta), consulta(SefazDouble::Modo::Reinicia)});
+    QFETCH(bool, chegou);
+    // The answer is lost (after the authority authorised the document, or before anything reached it);
+    // so is the query's. The sale goes out offline under a number of its own.
+    segue({envio(0, chegou ? SefazDouble::Modo::PerdeResposta : SefazDouble::Modo::Reinicia),
+           consulta(SefazDouble::Modo::Reinicia)});
+    const qint64 primeiro = store::proximonumeronfce(m_loja->banco(), false).value() + 1;
     auto e = emite(506, doDuble());
     QCOMPARE(e.ret.retorno, 1);
     QCOMPARE(e.doc.tpEmis, 9);
-    const QStringList original = autorizadasDoNumero(e.doc.nNF);
-    QCOMPARE(original.size(), 1);
-    QVERIFY(original.first() != e.doc.chave);
+    QCOMPARE(e.doc.nNF, primeiro + 1);
+    QCOMPARE(m_loja->banco().scalar(QStringLiteral("SELECT nfce_numero FROM cupom WHERE numero=506")).value().toLongLong(),
+             e.doc.nNF);
+    const QStringList original = autorizadasDoNumero(primeiro);
+    QCOMPARE(original.size(), chegou ? 1 : 0);
+    const QString chavePrimeira = linha(primeiro).text(QStringLiteral("nfce_chave"));
+    QVERIFY(!linha(primeiro).boolean(QStringLiteral("NFCE_Emitida_em_Contingencia")));
 
+    // The pending run sends the offline note, then settles the first number.
     m_duble->recebidos.clear();
     auto t = transmissor(doDuble());
     t.processapendencias();
-    // 539 for the offline note; the number's authorised document is asked for and kept.
-    QCOMPARE(m_duble->recebidos, pedidos({"enviNFe", "consSitNFe"}));
-    QCOMPARE(autorizadasDoNumero(e.doc.nNF), original);
-    const store::Row r = linha(e.doc.nNF);
-    QCOMPARE(contagem(QStringLiteral("SELECT COUNT(*) FROM nfce WHERE nfce_numero=?"), {e.doc.nNF}), 1);
-    QCOMPARE(r.text(QStringLiteral("nfce_chave")), original.first());
-    QCOMPARE(r.text(QStringLiteral("NFCE_protocolo")), m_duble->autorizadas.value(original.first()));
-    QVERIFY(r.boolean(QStringLiteral("NFCe_Transmitida")));
-    QVERIFY(!r.boolean(QStringLiteral("nfce_cancelada")));
-    QCOMPARE(r.text(QStringLiteral("arquivo_XML_Enviado")), arquivoautorizado(original.first()));
-    const QByteArray xml = arquivo(arquivoautorizado(original.first()));
-    QVERIFY(xml.contains("<nfeProc"));
-    QVERIFY(xml.contains("Id=\"NFe" + original.first().toLatin1() + "\""));
-    QVERIFY(xml.contains("<tpEmis>1</tpEmis>"));
-    // Nothing left to do: no cancellation of the sale's document, no inutilization of its number.
+    QCOMPARE(m_duble->recebidos, chegou ? pedidos({"enviNFe", "consSitNFe", "envEvento"})
+                                        : pedidos({"enviNFe", "consSitNFe", "inutNFe"}));
+    QCOMPARE(autorizadasDoNumero(e.doc.nNF), QStringList{e.doc.chave});
+    QVERIFY(linha(e.doc.nNF).boolean(QStringLiteral("NFCe_Transmitida")));
+    const store::Row r = linha(primeiro);
+    if (chegou) {
+        // Cancelled in favour of the offline note: one authorised note for the sale.
+        QCOMPARE(m_duble->substituidas.value(chavePrimeira), e.doc.chave);
+        QVERIFY(m_duble->canceladas.contains(chavePrimeira));
+        QVERIFY(r.boolean(QStringLiteral("nfce_cancelada")));
+        QVERIFY(arquivo(arquivocancelamento(chavePrimeira)).contains("<chNFeRef>" + e.doc.chave.toLatin1() + "</chNFeRef>"));
+    } else {
+        QVERIFY(m_duble->inutilizados.contains(primeiro));
+        QVERIFY(r.boolean(QStringLiteral("NFCE_Numero_Inutilizado")));
+    }
+    // Nothing left to do.
     QVERIFY(!t.contingenciaspendentes());
     m_duble->recebidos.clear();
     t.processapendencias();
     QVERIFY(m_duble->recebidos.isEmpty());
-    QVERIFY(m_duble->canceladas.isEmpty());
-    QVERIFY(m_duble->inutilizados.isEmpty());
 }
 
 void TestSefazRespostas::pendingQueryOutcomes_data() {

@@ -30,6 +30,7 @@ private slots:
     void authorisedThroughSaleFinished();
     void automaticEmissionAfterSale();
     void unreachableGoesOfflineThenPendingRunSends();
+    void offlineRetriedWhileRunningAndWarned();
     void terminalWithoutFiscalSettings();
 
 private:
@@ -66,6 +67,7 @@ void TestTdmacbr::init() {
     conf.TimeOut = 2000;
     QVERIFY(gravaconfnf(m_loja->ctx->workDir(), conf).ok());
     m_duble = std::make_unique<SefazDouble>();
+    m_duble->relogio = [this] { return m_loja->clock.now(); };
     QVERIFY2(m_duble->inicia(m_servidor, m_certs.certPem, test::pastaEsquemas(), test::CscTeste, &why), qPrintable(why));
     m_impressos.clear();
 }
@@ -205,6 +207,34 @@ void TestTdmacbr::unreachableGoesOfflineThenPendingRunSends() {
     QCOMPARE(contagem(QStringLiteral("SELECT COUNT(*) FROM nfce WHERE numero=? AND NFCe_Transmitida IS TRUE"), {e->numero}),
              1);
     QCOMPARE(m_duble->autorizadas.size(), 1);
+}
+
+void TestTdmacbr::offlineRetriedWhileRunningAndWarned() {
+    QTcpServer fechado;
+    QVERIFY(fechado.listen(QHostAddress::LocalHost, 0));
+    const QUrl morto(QStringLiteral("https://127.0.0.1:%1").arg(fechado.serverPort()));
+    fechado.close();
+    instala(morto);
+    QVERIFY(registraVenda(304));
+    TerminalContext& ctx = *m_loja->ctx;
+    auto e = ctx.fiscal().emitenfce(ctx, 304, 0);
+    QVERIFY2(e.ok(), qPrintable(e.error()));
+    QCOMPARE(e->retorno.retorno, 1);
+
+    // Within three hours nothing is said; after them the operator is told, with the 24-hour limit.
+    m_loja->clock.advance(2 * 3600);
+    QVERIFY(m_modulo->avisocontingencia(ctx).isEmpty());
+    m_loja->clock.advance(2 * 3600);
+    const QString aviso = m_modulo->avisocontingencia(ctx);
+    QVERIFY2(aviso.contains(QStringLiteral("24 horas")) && aviso.contains(QStringLiteral("10/03/2026 14:30")),
+             qPrintable(aviso));
+    // The retry while the authority is still away sends nothing; once it answers, the note goes.
+    QCOMPARE(m_modulo->enviacontingencias(ctx), 0);
+    instala(doDuble());
+    QCOMPARE(m_modulo->enviacontingencias(ctx), 1);
+    QCOMPARE(m_duble->recebidos, QStringList{QStringLiteral("enviNFe")});
+    QVERIFY(m_modulo->avisocontingencia(ctx).isEmpty());
+    QVERIFY(!ctx.fiscal().contingenciaspendentes(ctx));
 }
 
 void TestTdmacbr::terminalWithoutFiscalSettings() {

@@ -1,9 +1,7 @@
 // The tax authority simulator: HTTPS on loopback with the NFC-e services.
 #include "fiscal/simulador/sefaz_simulator.h"
 
-#include "fiscal/qrcode.h"
 #include "fiscal/sefaz.h"
-#include "fiscal/xml_services.h"
 
 #include <QDir>
 #include <QFile>
@@ -38,32 +36,26 @@ QByteArray tag(const char* nome, const QByteArray& valor) {
 }
 
 QByteArray motivo(int cStat) {
-    switch (cStat) {
-    case 100: return "Autorizado o uso da NF-e";
-    case 101: return "Cancelamento de NF-e homologado";
-    case 102: return "Inutilização de número homologado";
-    case 103: return "Lote recebido com sucesso";
-    case 104: return "Lote processado";
-    case 108: return "Serviço Paralisado Momentaneamente (curto prazo)";
-    case 109: return "Serviço Paralisado sem Previsão";
-    case 105: return "Lote em processamento";
-    case 110: return "Uso Denegado";
-    case 135: return "Evento registrado e vinculado a NF-e";
-    case 150: return "Autorizado o uso da NF-e, autorização fora de prazo";
-    case 155: return "Cancelamento homologado fora de prazo";
-    case 204: return "Rejeição: Duplicidade de NF-e";
-    case 205: return "Rejeição: NF-e está denegada na base de dados da SEFAZ";
-    case 217: return "Rejeição: NF-e não consta na base de dados da SEFAZ";
-    case 225: return "Rejeição: Falha no Schema XML do lote de NFe";
-    case 241: return "Rejeição: Um número da faixa já foi utilizado";
-    case 252: return "Rejeição: Ambiente informado diverge do Ambiente de recebimento";
-    case 256: return "Rejeição: Uma NF-e da faixa já está inutilizada na Base de dados da SEFAZ";
-    case 297: return "Rejeição: Assinatura difere do calculado";
-    case 464: return "Rejeição: Código de Hash no QR-Code difere do calculado";
-    case 539: return "Rejeição: Duplicidade de NF-e com diferença na Chave de Acesso";
-    case 573: return "Rejeição: Duplicidade de Evento";
-    default: return "Rejeição";
+    return motivosefaz(cStat);
+}
+
+// The moment of an answer as the authorities write it (Brasília's offset).
+QByteArray momento(const QDateTime& t) {
+    return t.toOffsetFromUtc(-3 * 3600).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")).toLatin1() + "-03:00";
+}
+
+// The raw bytes of the first element `nome` as received, from "<nome" to its end tag.
+QByteArray bruto(const QByteArray& xml, const QByteArray& nome) {
+    qsizetype a = -1;
+    for (qsizetype i = xml.indexOf("<" + nome); i >= 0; i = xml.indexOf("<" + nome, i + 1)) {
+        const char c = xml.size() > i + nome.size() + 1 ? xml.at(i + nome.size() + 1) : 0;
+        if (c == ' ' || c == '>') {
+            a = i;
+            break;
+        }
     }
+    const qsizetype b = a < 0 ? -1 : xml.indexOf("</" + nome + ">", a);
+    return b < 0 ? QByteArray() : xml.mid(a, b + nome.size() + 3 - a);
 }
 
 } // namespace
@@ -101,11 +93,16 @@ bool SimuladorSefaz::inicia(const CertificadosServidor& certs, const QString& ce
     m_esquemas = pastaEsquemas;
     m_csc = csc;
     m_certCliente = certClientePem;
+    m_validador = std::make_unique<EsquemasSimulador>(pastaEsquemas);
     QFile c(certs.certPem), k(certs.chavePem), cli(certClientePem);
     if (!c.open(QIODevice::ReadOnly) || !k.open(QIODevice::ReadOnly) || !cli.open(QIODevice::ReadOnly)) {
         *why = QStringLiteral("certificates of the simulator missing");
         return false;
     }
+    // The holder's CNPJ, as e-CNPJ certificates carry it after the name ("NAME:CNPJ").
+    const auto clientes = QSslCertificate::fromPath(certClientePem);
+    if (!clientes.isEmpty())
+        m_cnpjCertificado = clientes.first().subjectInfo(QSslCertificate::CommonName).value(0).section(u':', -1);
     QSslConfiguration conf = QSslConfiguration::defaultConfiguration();
     conf.setLocalCertificate(QSslCertificate(c.readAll(), QSsl::Pem));
     conf.setPrivateKey(QSslKey(k.readAll(), QSsl::Rsa, QSsl::Pem));
@@ -194,21 +191,12 @@ QByteArray SimuladorSefaz::envelope(const char* servico, const QByteArray& corpo
            QByteArray(servico) + "\">" + corpo + "</nfeResultMsg></soap:Body></soap:Envelope>";
 }
 
-QString SimuladorSefaz::confere(const QByteArray& nfe) {
-    fiscal::ServicosXml xml;
+Recusa SimuladorSefaz::confere(const QByteArray& nfe) {
     const QByteArray doc = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + nfe;
-    if (auto s = xml.valida(doc, m_esquemas); !s)
-        return QStringLiteral("225 ") + s.error();
-    // The QR code's hash over its parameters and the CSC.
-    const QString qr = fiscal::textoxml(nfe, u"qrCode");
-    const qsizetype p = qr.indexOf(QStringLiteral("?p="));
-    const qsizetype barra = qr.lastIndexOf(u'|');
-    if (p < 0 || barra < 0 || fiscal::hashqrcode(qr.mid(p + 3, barra - p - 3), m_csc) != qr.mid(barra + 1))
-        return QStringLiteral("464 hash do QR Code");
     // The signature, by the xmlsec command with the client's certificate trusted.
     QTemporaryFile f;
     if (!f.open())
-        return QStringLiteral("999 temporary file");
+        return {999, "temporary file"};
     f.write(doc);
     f.flush();
     QProcess x;
@@ -216,8 +204,18 @@ QString SimuladorSefaz::confere(const QByteArray& nfe) {
                                         QStringLiteral("--id-attr:Id"), QStringLiteral("http://www.portalfiscal.inf.br/nfe:infNFe"),
                                         f.fileName()});
     if (!x.waitForFinished(30000) || x.exitCode() != 0)
-        return QStringLiteral("297 ") + QString::fromLocal8Bit(x.readAllStandardError()).left(200);
-    return {};
+        return {297, motivo(297)};
+    ContextoRegras c;
+    c.csc = m_csc;
+    c.cnpjCertificado = m_cnpjCertificado;
+    c.agora = relogio ? relogio() : QDateTime::currentDateTime();
+    return conferenfce(nfe, c);
+}
+
+QByteArray SimuladorSefaz::conferida(const QByteArray& corpo, const char* raiz) {
+    if (const QString e = m_validador->valida(corpo, QString::fromLatin1(raiz)); !e.isEmpty())
+        problemas << QStringLiteral("resposta inválida (%1): %2").arg(QString::fromLatin1(raiz), e);
+    return corpo;
 }
 
 int SimuladorSefaz::memoria(const QString& chave, qint64 nNF, QString* outra) const {
@@ -249,8 +247,54 @@ QByteArray SimuladorSefaz::protocolo(const QString& chave, int cStat, const QByt
         nProt = denegadas.value(chave);
     }
     return "<protNFe versao=\"4.00\"><infProt><tpAmb>2</tpAmb><verAplic>" + QByteArray(VersaoAplicativo) + "</verAplic><chNFe>" + chave.toLatin1() +
-           "</chNFe><dhRecbto>2026-03-10T14:30:05-03:00</dhRecbto>" + (nProt.isEmpty() ? QByteArray() : tag("nProt", nProt.toLatin1())) +
+           "</chNFe>" + tag("dhRecbto", momento(relogio ? relogio() : QDateTime::currentDateTime())) + (nProt.isEmpty() ? QByteArray() : tag("nProt", nProt.toLatin1())) +
            tag("cStat", QByteArray::number(cStat)) + tag("xMotivo", xMotivo) + "</infProt></protNFe>";
+}
+
+QByteArray SimuladorSefaz::evento(const QByteArray& corpo, int planejado) {
+    const QByteArray pedido = bruto(corpo, "envEvento");
+    const QString tpEvento = fiscal::textoxml(pedido, u"tpEvento");
+    const bool substituicao = tpEvento == u"110112";
+    const QString chave = fiscal::textoxml(pedido, u"chNFe");
+    const QDateTime agora = relogio ? relogio() : QDateTime::currentDateTime();
+    const auto lote = [&](int cLote, const QByteArray& ret) {
+        return envelope("NFeRecepcaoEvento4",
+                        conferida("<retEnvEvento xmlns=\"" + ns() + "\" versao=\"1.00\">" +
+                                      tag("idLote", fiscal::textoxml(pedido, u"idLote").toLatin1()) + "<tpAmb>2</tpAmb><verAplic>" +
+                                      QByteArray(VersaoAplicativo) + "</verAplic><cOrgao>35</cOrgao>" +
+                                      tag("cStat", QByteArray::number(cLote)) + tag("xMotivo", cLote == 128 ? "Lote de Evento Processado" : motivo(cLote)) +
+                                      ret + "</retEnvEvento>",
+                                  substituicao ? "retEnvEventoCancSubst_v1.00.xsd" : "retEnvEventoCancNFe_v1.00.xsd"));
+    };
+    const QString esquema = substituicao ? QStringLiteral("envEventoCancSubst_v1.00.xsd") : QStringLiteral("envEventoCancNFe_v1.00.xsd");
+    if (const QString e = m_validador->valida(pedido, esquema); !e.isEmpty()) {
+        problemas << QStringLiteral("215 evento %1: %2").arg(tpEvento, e);
+        return lote(215, {});
+    }
+    int cStat = planejado;
+    QByteArray xMotivo;
+    if (cStat == 0) {
+        cStat = canceladas.contains(chave) ? 573 : autorizadas.contains(chave) ? 135 : 217;
+        // The replacing note must be an offline note authorised for the same emitter.
+        const QString ref = fiscal::textoxml(pedido, u"chNFeRef");
+        if (cStat == 135 && substituicao && (!autorizadas.contains(ref) || ref.mid(34, 1) != u"9" || ref.mid(6, 14) != chave.mid(6, 14))) {
+            cStat = 465;
+            xMotivo = "Rejeição: NFC-e de substituição não autorizada";
+        }
+        if (cStat == 135 && substituicao)
+            substituidas.insert(chave, ref);
+    }
+    if (xMotivo.isEmpty())
+        xMotivo = motivo(cStat);
+    if (cStat == 135 || cStat == 155)
+        canceladas.insert(chave);
+    const bool feito = cStat == 135 || cStat == 155;
+    return lote(128, "<retEvento versao=\"1.00\"><infEvento><tpAmb>2</tpAmb><verAplic>" + QByteArray(VersaoAplicativo) +
+                         "</verAplic><cOrgao>35</cOrgao>" + tag("cStat", QByteArray::number(cStat)) + tag("xMotivo", xMotivo) +
+                         tag("chNFe", chave.toLatin1()) + tag("tpEvento", tpEvento.toLatin1()) +
+                         "<nSeqEvento>1</nSeqEvento>" + tag("dhRegEvento", momento(agora)) +
+                         (feito ? tag("nProt", QByteArray::number(m_protocolo++)) : QByteArray()) +
+                         "</infEvento></retEvento>");
 }
 
 QByteArray SimuladorSefaz::processa(const QByteArray& corpo, Plano* plano) {
@@ -281,25 +325,32 @@ QByteArray SimuladorSefaz::processa(const QByteArray& corpo, Plano* plano) {
     if (corpo.contains("<enviNFe")) {
         recebidos << QStringLiteral("enviNFe");
         proximo(ServicoSefaz::Autorizacao);
-        if (producao)
+        if (producao) {
+            problemas << QStringLiteral("252 ") + QString::fromUtf8(motivo(252));
             return retEnviNFe(252, {});
+        }
         if (plano->modo == Modo::Falha)
             return falha();
         if (plano->modo == Modo::Reinicia || plano->modo == Modo::Trava)
             return {};
-        const QByteArray nfe = fiscal::elementoxml(corpo, u"NFe");
-        const QString chave = fiscal::textoxml(nfe, u"chNFe").isEmpty()
-                                  ? QString::fromLatin1(nfe.mid(nfe.indexOf("Id=\"NFe") + 7, 44))
-                                  : fiscal::textoxml(nfe, u"chNFe");
+        // The batch as a whole against its schema first: a batch that fails it is refused whole.
+        const QByteArray lote = bruto(corpo, "enviNFe");
+        if (const QString e = m_validador->valida(lote, QStringLiteral("enviNFe_v4.00.xsd")); !e.isEmpty()) {
+            problemas << QStringLiteral("225 ") + e;
+            return retEnviNFe(225, {});
+        }
+        const QByteArray nfe = bruto(lote, "NFe");
+        const qsizetype id = nfe.indexOf("Id=\"NFe");
+        const QString chave = id < 0 ? QString() : QString::fromLatin1(nfe.mid(id + 7, 44));
         const qint64 nNF = fiscal::textoxml(nfe, u"nNF").toLongLong();
         // 103: the batch is taken for later processing and its outcome given by the receipt's query.
         const bool assincrono = plano->cStat == 103;
         int cStat = assincrono ? 0 : plano->cStat;
         if (cStat == 108 || cStat == 109)
             return retEnviNFe(cStat, {});
-        if (const QString erro = confere(nfe); !erro.isEmpty()) {
-            problemas << erro;
-            cStat = erro.left(3).toInt();
+        if (const Recusa r = confere(nfe); r.cStat != 0) {
+            problemas << QStringLiteral("%1 %2").arg(r.cStat).arg(QString::fromUtf8(r.xMotivo));
+            cStat = r.cStat;
         }
         QByteArray xMotivo;
         if (cStat == 0) {
@@ -361,30 +412,22 @@ QByteArray SimuladorSefaz::processa(const QByteArray& corpo, Plano* plano) {
         proximo(ServicoSefaz::RecepcaoEvento);
         if (plano->modo == Modo::Falha)
             return falha();
-        const QString chave = fiscal::textoxml(corpo, u"chNFe");
-        int cStat = plano->cStat;
-        if (cStat == 0)
-            cStat = canceladas.contains(chave) ? 573 : autorizadas.contains(chave) ? 135 : 217;
-        if (cStat == 135 || cStat == 155)
-            canceladas.insert(chave);
-        return envelope("NFeRecepcaoEvento4", "<retEnvEvento xmlns=\"" + ns() + "\" versao=\"1.00\">" + tag("idLote", fiscal::textoxml(corpo, u"idLote").toLatin1()) +
-                                                  "<tpAmb>2</tpAmb><verAplic>" + QByteArray(VersaoAplicativo) + "</verAplic><cOrgao>35</cOrgao><cStat>128</cStat>"
-                                                  "<xMotivo>Lote de Evento Processado</xMotivo><retEvento versao=\"1.00\"><infEvento>"
-                                                  "<tpAmb>2</tpAmb><verAplic>" + QByteArray(VersaoAplicativo) + "</verAplic><cOrgao>35</cOrgao>" +
-                                                  tag("cStat", QByteArray::number(cStat)) + tag("xMotivo", motivo(cStat)) +
-                                                  tag("chNFe", chave.toLatin1()) + "<tpEvento>110111</tpEvento><nSeqEvento>1</nSeqEvento>" +
-                                                  ((cStat == 135 || cStat == 155) ? tag("nProt", QByteArray::number(m_protocolo++)) : QByteArray()) +
-                                                  "</infEvento></retEvento></retEnvEvento>");
+        return evento(corpo, plano->cStat);
     }
     if (corpo.contains("<inutNFe")) {
         recebidos << QStringLiteral("inutNFe");
         proximo(ServicoSefaz::Inutilizacao);
         if (plano->modo == Modo::Falha)
             return falha();
-        const qint64 n = fiscal::textoxml(corpo, u"nNFIni").toLongLong();
-        if (fiscal::textoxml(corpo, u"xJust") != u"FALHA NO GERENCIAMENTO DA SEQUENCIA")
-            problemas << QStringLiteral("justificativa da inutilização");
+        const QByteArray pedido = bruto(corpo, "inutNFe");
+        const qint64 n = fiscal::textoxml(pedido, u"nNFIni").toLongLong();
         int cStat = plano->cStat;
+        if (const QString e = m_validador->valida(pedido, QStringLiteral("inutNFe_v4.00.xsd")); !e.isEmpty()) {
+            problemas << QStringLiteral("215 inutilização: ") + e;
+            cStat = 215;
+        }
+        if (fiscal::textoxml(pedido, u"xJust") != u"FALHA NO GERENCIAMENTO DA SEQUENCIA")
+            problemas << QStringLiteral("justificativa da inutilização");
         if (cStat == 0) {
             cStat = inutilizados.contains(n) ? 256 : 102;
             for (const auto* mapa : {&autorizadas, &denegadas})
@@ -394,11 +437,15 @@ QByteArray SimuladorSefaz::processa(const QByteArray& corpo, Plano* plano) {
         }
         if (cStat == 102)
             inutilizados.insert(n);
-        return envelope("NFeInutilizacao4", "<retInutNFe xmlns=\"" + ns() + "\" versao=\"4.00\"><infInut><tpAmb>2</tpAmb><verAplic>" + QByteArray(VersaoAplicativo) + "</verAplic>" +
-                                                tag("cStat", QByteArray::number(cStat)) + tag("xMotivo", motivo(cStat)) +
-                                                "<cUF>35</cUF>" + tag("nNFIni", QByteArray::number(n)) + tag("nNFFin", QByteArray::number(n)) +
-                                                (cStat == 102 ? tag("nProt", QByteArray::number(m_protocolo++)) : QByteArray()) +
-                                                "</infInut></retInutNFe>");
+        const QDateTime agora = relogio ? relogio() : QDateTime::currentDateTime();
+        return envelope("NFeInutilizacao4",
+                        conferida("<retInutNFe xmlns=\"" + ns() + "\" versao=\"4.00\"><infInut><tpAmb>2</tpAmb><verAplic>" +
+                                      QByteArray(VersaoAplicativo) + "</verAplic>" + tag("cStat", QByteArray::number(cStat)) +
+                                      tag("xMotivo", motivo(cStat)) + "<cUF>35</cUF>" + tag("nNFIni", QByteArray::number(n)) +
+                                      tag("nNFFin", QByteArray::number(n)) + tag("dhRecbto", momento(agora)) +
+                                      (cStat == 102 ? tag("nProt", QByteArray::number(m_protocolo++)) : QByteArray()) +
+                                      "</infInut></retInutNFe>",
+                                  "retInutNFe_v4.00.xsd"));
     }
     recebidos << QStringLiteral("?");
     return falha();

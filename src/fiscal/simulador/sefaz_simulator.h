@@ -5,6 +5,7 @@
 #pragma once
 
 #include "fiscal/endpoints.h"
+#include "fiscal/simulador/sefaz_regras.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -16,6 +17,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 namespace quelvo::simulador {
 
@@ -66,11 +68,14 @@ public:
     QMap<QString, QString> autorizadas; // key -> protocol
     QMap<QString, QString> denegadas;   // key -> protocol of the denial
     QSet<QString> canceladas;
+    QMap<QString, QString> substituidas; // key cancelled by substitution -> the replacing key
     QSet<qint64> inutilizados;
     QStringList problemas; // what the checks found wrong
     int clientesSemCertificado = 0;
     // Whether a 539 names the key that holds the number ("[chNFe:...]" in xMotivo), as the authorities do.
     bool nomeiaChave539 = true;
+    // The moment of reception the rules of emission time are judged by; the system's clock when unset.
+    std::function<QDateTime()> relogio;
     // Told of each request answered: the service and what was answered (for the simulator's console).
     std::function<void(const QString&)> registro;
 
@@ -78,7 +83,11 @@ private:
     void atende(QSslSocket* s);
     QByteArray processa(const QByteArray& corpo, Plano* plano);
     QByteArray envelope(const char* servico, const QByteArray& corpo);
-    QString confere(const QByteArray& nfe);
+    // What is wrong with a signed NFe: its signature, then the authority's rules ({} when nothing).
+    Recusa confere(const QByteArray& nfe);
+    // Checks an answer of ours against its schema: what the simulator says must itself be valid.
+    QByteArray conferida(const QByteArray& corpo, const char* raiz);
+    QByteArray evento(const QByteArray& corpo, int planejado);
     // What the memory says of a document sent: 100, or a duplicate (204, 205, 539 with `outra` set).
     int memoria(const QString& chave, qint64 nNF, QString* outra) const;
     // The protNFe of an outcome; an authorisation or a denial is remembered with its protocol.
@@ -93,7 +102,8 @@ private:
         QByteArray xMotivo;
     };
     QMap<QString, Recibo> m_recibos;
-    QString m_esquemas, m_csc, m_certCliente;
+    QString m_esquemas, m_csc, m_certCliente, m_cnpjCertificado;
+    std::unique_ptr<EsquemasSimulador> m_validador;
     qint64 m_protocolo = 135260000000001;
 };
 
