@@ -51,7 +51,12 @@ Status PagamentosEletronicos::finaliza(TerminalContext& ctx, LinhaEletronica& li
     // A line with its service's identifier was charged: never again.
     if (!linha.NSU.trimmed().isEmpty() || !linha.e2e.trimmed().isEmpty()) return {};
     ServicoEletronico* s = servico(linha.evento);
-    if (!s) return {}; // not an electronic event: nothing to do
+    if (!s) {
+        // Other events need nothing; an electronic one without its service is refused, never let through.
+        if (linha.evento == 2 || linha.evento == 8 || linha.evento == 9)
+            return fail(PagamentosIndisponiveis::mensagem(linha.evento));
+        return {};
+    }
     if (!s->disponivel()) {
         ctx.registralog(PagamentosIndisponiveis::mensagem(linha.evento) + QStringLiteral(" ") + s->motivo());
         return fail(PagamentosIndisponiveis::mensagem(linha.evento));

@@ -179,7 +179,10 @@ TTEF_PAYGO_Resp TefSimulado::pagamento(const TTEF_PAYGO_Req& req, EventosTef& ev
         c.maximo = 4;
         c.tipoEntrada = 2;
         c.oculto = true;
-        if (!ev.campo(c)) return rejeitada(QStringLiteral("OPERACAO CANCELADA"));
+        const auto digitos = ev.campo(c);
+        if (!digitos) return rejeitada(QStringLiteral("OPERACAO CANCELADA"));
+        // As a vendor's component may do: the typed value in its own log.
+        ev.log(QStringLiteral("SIMULAÇÃO: %1 = %2").arg(c.titulo, *digitos));
     }
     ev.mensagem(QStringLiteral("INSIRA OU APROXIME O CARTÃO (SIMULAÇÃO)"), QString(), 0);
     if (!p.qrcode.isEmpty()) ev.qrcode(p.qrcode);
