@@ -151,6 +151,7 @@ private slots:
     void reservedNumberAcrossRestart();
     void saleRecordedWithReservedNumber();
     void cancellationFindsThePayment();
+    void cardAboveBalanceRefused();
     void reportTags();
 
 private:
@@ -614,6 +615,25 @@ void TestTef::cancellationFindsThePayment() {
     QCOMPARE(t.sim->cancelamentos(), 1);
     // Once cancelled it is gone.
     QVERIFY(!t.pagamentos.cancela(*l->ctx, e).ok());
+}
+
+// A card amount above the balance due would come back as cash change: refused, no line, no charge.
+void TestTef::cardAboveBalanceRefused() {
+    auto l = loja();
+    QVERIFY(l);
+    Tef t(*l);
+    QVERIFY(l->vende(1, 1));
+    ScriptedClosingDialogs d;
+    AberturaFechamento a;
+    a.passagem = l->passagem();
+    SessaoFechamento s(*l->ctx, d, a);
+    s.ativa();
+    s.tela().edtformapgto = QStringLiteral("TEF CREDITO");
+    s.tela().edtpgto = s.tela().edtvltotal + dec("0.01");
+    QCOMPARE(s.entrapagamento(), Campo::Pgto);
+    QCOMPARE(l->dialogs.mensagens.last(), QStringLiteral("O valor do pagamento está incorreto ! | * * *"));
+    QCOMPARE(l->contaLocal(QStringLiteral("SELECT COUNT(*) FROM venda1")), 0);
+    QCOMPARE(t.sim->pagamentos(), 0);
 }
 
 void TestTef::reportTags() {
