@@ -5,6 +5,7 @@
 #include "common/decimal.h"
 #include "common/result.h"
 
+#include <QDateTime>
 #include <QString>
 
 namespace quelvo {
@@ -13,9 +14,12 @@ class TerminalContext;
 
 // What a service needs to know of one settlement line, and what it hands back once it charged it.
 struct LinhaEletronica {
+    qint64 linha = 0; // the settlement line (venda1's rowid) the charge is for
     int evento = 0;   // 2 integrated card, 8 checkout, 9 PIX
     QString forma;    // the method, by its description
     Decimal valor;
+    QString cliente;  // the sale's customer code, empty without one
+    QDateTime dh;     // filled by the service: when the charge was approved
     // Filled by the service when it approves the charge.
     QString NSU;
     QString cAut;
@@ -41,6 +45,16 @@ public:
     virtual Status finaliza(TerminalContext& ctx, LinhaEletronica& linha) = 0;
     // Undoes an approved charge (by its NSU or e2e); a failure says why and the charge stands.
     virtual Status cancela(TerminalContext& ctx, const LinhaEletronica& linha) = 0;
+    // Settles what an interrupted run left with the services (a charge sent but not kept on its line),
+    // at start-up after the interrupted sale is resolved. Nothing to settle is no error.
+    virtual Status resolvePendentes(TerminalContext&) { return {}; }
+    // Starts the services the terminal's settings ask for, once its settings are read; a service that
+    // cannot start stays unavailable and the failure says why.
+    virtual Status inicia(TerminalContext&) { return {}; }
+    // The card TEF's administrative menu (reports, tests, pending transactions).
+    virtual Status SA_administrativopaygo(TerminalContext&) {
+        return fail(QStringLiteral("Pagamento eletrônico (TEF) não disponível neste terminal !"));
+    }
 };
 
 // A terminal without electronic payment services: every such method is refused before a line is written.

@@ -4,6 +4,7 @@
 #include "closing/tfrmcpfcupom.h"
 #include "fiscal/simulator_link.h"
 #include "fiscal/tqrdanfce.h"
+#include "payments/tfrmtefpaygo.h"
 #include "store/tdm.h"
 
 #include <QApplication>
@@ -46,6 +47,12 @@ Result<std::unique_ptr<Programa>> Programa::abre(const QString& pasta, const Clo
         return c.venda().ECF_CPF_CNPJ_Cliente;
     };
     p->m_ctx->instalaFiscal(p->m_tdmacbr.get());
+    // Electronic payments: the card TEF starts with the settings at the first activation; PIX and the
+    // checkout client plug in here with their events.
+    p->m_tef = std::make_unique<payments::ServicoTef>(std::move(opcoes.tef), opcoes.telaTef ? std::move(opcoes.telaTef)
+                                                                                          : payments::fabricatelatef());
+    p->m_pagamentos.instala(2, p->m_tef.get());
+    p->m_ctx->instalaPagamentos(&p->m_pagamentos);
     p->m_bobina = std::make_unique<printing::Tfrmbobina>(*p->m_ctx);
     p->m_ctx->instalaImpressoraNaTela(p->m_bobina.get());
     p->m_instancia = std::make_unique<SingleInstance>(p->m_ctx->workDir());
@@ -93,6 +100,7 @@ Programa::~Programa() {
     m_janela.reset();
     if (m_ctx) {
         m_ctx->instalaFiscal(nullptr);
+        m_ctx->instalaPagamentos(nullptr);
         m_ctx->instalaImpressoraNaTela(nullptr);
     }
     m_bobina.reset();

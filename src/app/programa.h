@@ -10,6 +10,8 @@
 #include "common/result.h"
 #include "common/system.h"
 #include "fiscal/tdmacbr.h"
+#include "payments/pagamentos_eletronicos.h"
+#include "payments/tef_paygo.h"
 #include "printing/tfrmbobina.h"
 
 #include <QString>
@@ -25,6 +27,10 @@ public:
         QString conexao;
         // How the fiscal module reaches the authority (empty: the addresses of the settings).
         fiscal::Tdmacbr::Opcoes fiscal;
+        // The card TEF's client (empty: the one the terminal's settings name, path.paygo_biblioteca).
+        payments::FabricaClienteTef tef;
+        // The screen of each TEF operation (empty: the TEF window).
+        payments::FabricaTelaTef telaTef;
     };
 
     // Opens the stores of `pasta` and builds the terminal on them; the window is not shown yet. The
@@ -42,6 +48,9 @@ public:
     SingleInstance& instancia() { return *m_instancia; }
     // The receipt printer on the screen (printer name "tela:").
     printing::Tfrmbobina& bobina() { return *m_bobina; }
+    // The electronic payments installed on the context, and the card TEF among them.
+    payments::PagamentosEletronicos& pagamentos() { return m_pagamentos; }
+    payments::ServicoTef& tef() { return *m_tef; }
 
 private:
     Programa() = default;
@@ -49,6 +58,8 @@ private:
     // Declared in the order they are built; destroyed the other way round (the window first).
     std::unique_ptr<TerminalContext> m_ctx;
     std::unique_ptr<fiscal::Tdmacbr> m_tdmacbr;
+    std::unique_ptr<payments::ServicoTef> m_tef;
+    payments::PagamentosEletronicos m_pagamentos;
     std::unique_ptr<printing::Tfrmbobina> m_bobina;
     std::unique_ptr<SingleInstance> m_instancia;
     ModulosDoTerminal m_modulos;

@@ -45,6 +45,9 @@ Inicializacao primeiraativacao(TerminalContext& ctx, SingleInstance& instancia) 
     ctx.reabreSistema();
     ctx.reabrePath();
     ctx.turno() = ShiftState{};
+    // The card TEF starts with the settings just read; one that cannot start refuses its lines later.
+    if (auto s = ctx.pagamentos().inicia(ctx); !s)
+        ctx.registralog(QStringLiteral("TEF não iniciado: ") + s.error());
 
     OperatorState& op = ctx.operador();
     op.pedirsenha = pedirsenhaDoTerminal(ctx.dblocal());
@@ -83,6 +86,10 @@ Inicializacao primeiraativacao(TerminalContext& ctx, SingleInstance& instancia) 
     }
     if (pendente.value())
         dialogs.avisa(closing::avisovendajagravada(pendente.value()->numero), Aviso, QStringLiteral("* * *"));
+    // A card or other electronic charge cut short between its approval and its line is settled with its
+    // service now: attached to its line when the service still holds it, never sent again.
+    if (auto s = ctx.pagamentos().resolvePendentes(ctx); !s)
+        dialogs.recusa(s.error());
     // Every other operation cut short the same way (a reversal, a stock count, a cash movement...):
     // stored once or not at all, and the operator told which.
     if (auto outras = operations::resolveEveryPending(ctx, {operations::OperationKind::Sale}); !outras)

@@ -80,6 +80,12 @@ Campo SessaoFechamento::entrapagamento() {
             t.edtformapgto.clear();
             return Campo::Pgto;
         }
+        // A card or PIX charge above what is still due would hand the difference out as change: a
+        // cash-back nobody asked the service for.
+        if (valor > t.edtvltotal - t.edtpagamento) {
+            recusa(QStringLiteral("O valor do pagamento está incorreto !"));
+            return Campo::Pgto;
+        }
         return lancaLinha(linhaSimples(evento, valor));
     default:
         // Cash-type postings, tenders with no effect, and a method no longer in the register (-1).

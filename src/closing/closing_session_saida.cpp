@@ -15,8 +15,10 @@ namespace quelvo::closing {
 
 namespace {
 
-LinhaEletronica eletronica(const LinhaPagamento& l) {
+LinhaEletronica eletronica(const LinhaPagamento& l, const QString& cliente = {}) {
     LinhaEletronica e;
+    e.linha = l.rowid;
+    e.cliente = cliente;
     e.evento = l.evento;
     e.forma = l.forma;
     e.valor = l.valor;
@@ -189,7 +191,7 @@ bool SessaoFechamento::finalizapagamentos() {
     bool falhou = false;
     for (LinhaPagamento l : todas.value()) {
         if (!eventoEletronico(l.evento) || aprovada(l)) continue;
-        LinhaEletronica e = eletronica(l);
+        LinhaEletronica e = eletronica(l, m_ctx.venda().Venda_Codigo_Cliente);
         if (!m_ctx.pagamentos().finaliza(m_ctx, e)) {
             falhou = true;
             continue;

@@ -76,6 +76,8 @@ Status cancelaeletronicos(TerminalContext& ctx, const Venda& v, QStringList& avi
         l.cAut = p.text(QStringLiteral("caut"));
         l.rede = p.text(QStringLiteral("rede"));
         l.e2e = p.text(QStringLiteral("e2e"));
+        // The card TEF finds the payment's own date in its log; the sale's date stands in when it cannot.
+        l.dh = v.cupom.date(QStringLiteral("data")).startOfDay();
         const Status s = servicos.cancela(ctx, l);
         if (s) {
             // Cancelled at the service but not noted here: a retry would cancel it again, so stop.

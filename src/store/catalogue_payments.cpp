@@ -48,6 +48,55 @@ std::vector<TableDef> paymentTables() {
                              {"inicio_parcelamento_mes_atual", Integer},
                              {"aplicar_juro", Boolean},
                              {"com_entrada", Boolean}}},
+
+        // Card transactions as the integrated TEF approved them, one row per approval (operacao 2).
+        TableDef{.name = "tef",
+                 .db = Db::Shared,
+                 .columns = {{"numero", AutoIncrement},
+                             {"documento", Text, 40},
+                             {"valor", Numeric},
+                             {"quando", DateTime},
+                             {"versao", Text, 20},
+                             {"chave", Text, 60},
+                             {"nsu", Text, 40},
+                             {"Codigo_de_Autorizacao", Text, 20},
+                             {"dh", DateTime},
+                             {"Rede_Adquirente", Text, 40},
+                             {"Pagamento_Tipo", Text, 40},
+                             {"Pagamento_Cartao", Text, 40},
+                             {"Documento_numero", Text, 40},
+                             {"operacao", Integer}},
+                 .indexes = {IndexDef{.name = "nsu", .columns = {"nsu"}}}},
+
+        // Card acquirers: the CNPJ the invoice names for a card payment, found by the network's name.
+        TableDef{.name = "adquirentes",
+                 .db = Db::Shared,
+                 .columns = {{"codigo", AutoIncrement},
+                             {"descricao", Text, 60},
+                             {"rede_2", Text, 60},
+                             {"cnpj", Text, 20}}},
+
+        // Charges sent to an outside service (card, checkout, PIX) and not yet settled on their line:
+        // written before the request leaves, marked approved together with the line, removed once the
+        // service has the confirmation. What a crash leaves here is asked of the service, never resent.
+        // estado: 0 sent, 1 approved and on its line. controle: the service's identifier (NSU, txid).
+        TableDef{.name = "cobranca_em_curso",
+                 .db = Db::Local,
+                 .columns = {{"codigo", AutoIncrement},
+                             {"linha", BigInt},
+                             {"evento", Integer},
+                             {"valor", Numeric},
+                             {"documento", Text, 40},
+                             {"controle", Text, 60},
+                             {"rede", Text, 40},
+                             {"estado", Integer},
+                             {"criado", DateTime}}},
+
+        // The NFC-e number drawn for the sale whose card payments name it, kept until that sale is
+        // recorded or given up, so a restart in between does not draw a second one.
+        TableDef{.name = "nfce_reservada",
+                 .db = Db::Local,
+                 .columns = {{"numero", BigInt}, {"criado", DateTime}}},
     };
 }
 

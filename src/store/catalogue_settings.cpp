@@ -187,6 +187,8 @@ std::vector<TableDef> settingsTables() {
                          {"paygo_portaPinPad", Text, 20},
                          {"paygo_enderecoServidor", Text, 60},
                          {"paygo_comprovante_reduzido", Boolean},
+                         // The vendor's TEF library of this terminal (a file path).
+                         {"paygo_biblioteca", Text, 200},
                          {"perguntar_segunda_via_payer", Boolean},
 
                          // PIX: receiver, time-outs, proxy and where the QR code goes.

@@ -57,6 +57,18 @@ Status limpavenda(store::Database& dblocal) {
     return tx.commit();
 }
 
+Result<bool> temaprovadas(store::Database& dblocal) {
+    auto n = dblocal.scalar(QStringLiteral("SELECT COUNT(*) FROM venda1 WHERE evento IN (2,8,9) AND "
+                                           "((NSU IS NOT NULL AND NSU<>'') OR (e2e IS NOT NULL AND e2e<>''))"));
+    if (!n) return fail(n.error());
+    return n.value().toLongLong() > 0;
+}
+
+QString mensagemaprovadas() {
+    return QStringLiteral("Existem pagamentos eletrônicos já efetuados nesta venda ! Finalize a venda (F12) ou "
+                          "cancele os pagamentos (ESC).");
+}
+
 Result<qint64> clientedavenda(store::Database& dblocal) {
     auto v = dblocal.scalar(
         QStringLiteral("SELECT codigocli FROM venda WHERE codigocli IS NOT NULL AND codigocli<>0 "

@@ -39,6 +39,11 @@ Result<Decimal> valororiginal(store::Database& dblocal);
 Result<Decimal> somaqtde(store::Database& dblocal);
 // Empties the sale: lines, settlement lines and instalments.
 Status limpavenda(store::Database& dblocal);
+// Whether a settlement line of the sale holds a charge an outside service approved (card, checkout,
+// PIX): such a sale is not emptied until the charge is undone or the sale recorded.
+Result<bool> temaprovadas(store::Database& dblocal);
+// What the operator is told then.
+QString mensagemaprovadas();
 // The customer of the last line that names one; 0 when none does.
 Result<qint64> clientedavenda(store::Database& dblocal);
 // The service order carried by the lines (the highest when several); -1 when none is.

@@ -454,6 +454,12 @@ Desfecho ItemEntry::etiquetaPrevenda(const QString& texto) {
     auto& v = venda();
     auto& dblocal = m_ctx.dblocal();
     if (m_row.edtpgto > Decimal()) {
+        if (auto aprovadas = temaprovadas(dblocal); !aprovadas || aprovadas.value()) {
+            limpaRef();
+            if (!aprovadas) falha(aprovadas.error());
+            else m_ctx.dialogs().recusa(mensagemaprovadas());
+            return foco(Foco::Ref);
+        }
         auto numero = m_janelas.prevenda->guardaPrevenda(m_ctx, texto);
         limpaRef();
         if (!numero) {

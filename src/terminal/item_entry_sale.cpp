@@ -78,6 +78,12 @@ Desfecho ItemEntry::apagaLinha(qint64 registro) {
 Desfecho ItemEntry::btlimpar() {
     auto& v = venda();
     auto& dialogs = m_ctx.dialogs();
+    // Approved charges would go with the lines, and the money with them.
+    if (auto aprovadas = temaprovadas(m_ctx.dblocal()); !aprovadas || aprovadas.value()) {
+        if (!aprovadas) falha(aprovadas.error());
+        else dialogs.recusa(mensagemaprovadas());
+        return foco(Foco::Mantem);
+    }
     dialogs.beep();
     if (!dialogs.avisa(QStringLiteral("Todos os ítens selecionados serão excluídos ?!"), Pergunta,
                        QStringLiteral("* * *")))

@@ -350,6 +350,12 @@ Status fillPayments(Database& db) {
                     {"bandeira_cartao", -1},
                     {"imprimeadicional", m.evento == 1},
                     {"taxa_encargo", percent(m.taxaCentesimos)}};
+        // The integrated TEF's card kind (1 credit, 2 debit), paid in one go; the demo's TEF is the simulator.
+        if (m.evento == 2) {
+            f.push_back({"TEF_PAYGO_Modalidade", 1});
+            f.push_back({"TEF_PAYGO_Tipocartao", m.nfce == CartaoDebito ? 2 : 1});
+            f.push_back({"TEF_PAYGO_ModFinanciamento", 1});
+        }
         if (m.evento == 8 || m.evento == 9) {
             f.push_back({"TEF_PAYER_paymentMethod", m.payerMethod});
             f.push_back({"TEF_PAYER_paymentType", m.payerType});
@@ -357,6 +363,23 @@ Status fillPayments(Database& db) {
         }
         if (auto s = insertRow(db, "formas", f); !s) return s;
     }
+
+    // Card acquirers by the names the TEF answers with. The simulator's approvals name "SIMULAÇÃO";
+    // its CNPJ is a sample number, for the demo only.
+    struct Acquirer {
+        const char16_t* descricao;
+        const char16_t* rede2;
+        const char16_t* cnpj;
+    };
+    const std::vector<Acquirer> acquirers = {
+        {u"SIMULAÇÃO", u"SIMULACAO", u"11222333000181"},
+        {u"REDE EXEMPLO", u"EXEMPLO", u"11444777000161"},
+    };
+    for (const Acquirer& a : acquirers)
+        if (auto s = insertRow(db, "adquirentes",
+                               {{"descricao", str(a.descricao)}, {"rede_2", str(a.rede2)}, {"cnpj", str(a.cnpj)}});
+            !s)
+            return s;
 
     struct Plan {
         const char16_t* descricao;

@@ -181,6 +181,27 @@ int cmdDemo(const QString& dir) {
             return report(s);
         out() << "Loja de demonstração criada em " << QDir(dir).absolutePath() << Qt::endl;
     }
+    // Card payments go to the TEF simulator: nothing is charged, and its window, receipts and records say
+    // "SIMULAÇÃO". The NFC-e number is reserved when a card is charged. A terminal that already names a
+    // TEF library keeps it.
+    if (auto s = tdm.value()->dblocal().execute(
+            QStringLiteral("UPDATE path SET paygotef=?, paygo_biblioteca='simulador', reserva_nfce_ptef=? "
+                           "WHERE COALESCE(paygo_biblioteca,'')=''"),
+            {true, true});
+        !s)
+        return report(s);
+    {
+        const QString pasta = QDir(dir).filePath(QStringLiteral("TEF"));
+        QDir().mkpath(pasta);
+        QFile roteiro(QDir(pasta).filePath(QStringLiteral("simulador.txt")));
+        if (!roteiro.exists() && roteiro.open(QIODevice::WriteOnly | QIODevice::Text))
+            roteiro.write("# Roteiro do simulador TEF (SIMULACAO): uma linha por pagamento, na ordem.\n"
+                          "# aprova [bandeira=VISA] [rede=SIMULAÇÃO] [qrcode=TEXTO] [senha_gerente] [campo_cartao]\n"
+                          "# recusa TEXTO DA RECUSA\n"
+                          "# Sem linhas (ou quando acabam), todo pagamento é aprovado.\n");
+    }
+    out() << "TEF da demonstração: SIMULAÇÃO (nenhum cartão é cobrado), roteiro em "
+          << QDir(dir).filePath(QStringLiteral("TEF/simulador.txt")) << Qt::endl;
     // The NFC-e of the demo goes to the tax authority simulator ("quelvoctl sefaz DIR"), in homologation.
     if (auto s = simulador::preparasimulacao(*tdm.value(), fiscal::PortaSimulador); !s)
         return report(s);

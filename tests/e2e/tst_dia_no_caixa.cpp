@@ -78,6 +78,7 @@ private slots:
     void registraItens();
     void fechaVenda();
     void cpfNaNota();
+    void vendaNoCartao();
     void vendaEmContingencia();
     void reinicioTransmiteContingencia();
     void sugestoesDoReadme();
@@ -157,6 +158,12 @@ void TestDiaNoCaixa::initTestCase() {
         auto s = ligaImpressora(local, m_impressora.endereco());
         QVERIFY2(s, qPrintable(s.error()));
     }
+
+    // Card payments through the TEF simulator, the NFC-e number reserved when the card is charged; the
+    // credit card's kind is left to the TEF, which asks it.
+    QVERIFY(local.execute(QStringLiteral("UPDATE path SET paygotef=?, paygo_biblioteca='simulador', reserva_nfce_ptef=?"),
+                          {true, true}).ok());
+    QVERIFY(banco.execute(QStringLiteral("UPDATE formas SET TEF_PAYGO_Tipocartao=0 WHERE descricao='TEF CREDITO'")).ok());
 
     m_fiscal = QFileInfo::exists(esquemasCompartilhados());
     QVERIFY2(m_fiscal, qPrintable(esquemasCompartilhados()));
@@ -512,6 +519,66 @@ void TestDiaNoCaixa::cpfNaNota() {
     const QByteArray anonima = xmlDaVenda(semCpf);
     QVERIFY(anonima.contains("<protNFe"));
     QVERIFY2(!anonima.contains("<dest>"), anonima.constData());
+}
+
+// A sale paid by credit card through the TEF simulator: the card kind chosen by its number in the TEF's
+// list, both receipts at the printer (no drawer kick), the TEF log row, the settlement with NSU,
+// authorization, brand and acquirer, and the NFC-e's card group carrying the number reserved at the charge.
+void TestDiaNoCaixa::vendaNoCartao() {
+    PROGRAMA_ABERTO();
+    if (!m_fiscal) QSKIP("The shared fiscal reference folder is missing: no NFC-e today.");
+    m_impressora.limpa();
+    const qint64 antes = conta(QStringLiteral("SELECT COALESCE(MAX(numero),0) FROM cupom"));
+    Roteiro r;
+    vende(r, QStringLiteral("7891037000001"));
+    r.tecla(Principal, Qt::Key_F5, Item)
+        .digita(QStringLiteral("Tfrmfimg"), QStringLiteral("c"), QStringLiteral("edtpgto"))
+        .tecla(QStringLiteral("Tfrmfimg"), Qt::Key_F12, QStringLiteral("btfim"))
+        .digita(QStringLiteral("Tfrmmenutefpaygo"), QStringLiteral("1"), QStringLiteral("lista"))
+        .tecla(QStringLiteral("Tfrmmenutefpaygo"), Qt::Key_Return, QStringLiteral("lista"))
+        .tecla(QStringLiteral("Tfrmfimvenda"), Qt::Key_N)
+        .tecla(Cpf, Qt::Key_Escape, QStringLiteral("edtcpf"))
+        .tecla(QStringLiteral("Tfrmfimvenda"), Qt::Key_Escape)
+        .espera(Principal, Item);
+    QVERIFY2(r.roda(), qPrintable(r.erro()));
+    const qint64 venda = conta(QStringLiteral("SELECT MAX(numero) FROM cupom"));
+    QVERIFY(venda > antes);
+
+    auto linha = banco().firstRow(QStringLiteral("SELECT * FROM cupom2 WHERE numero=? AND evento=2"), {venda});
+    QVERIFY(linha.ok() && !linha->isEmpty());
+    const QString nsu = linha->text(QStringLiteral("NSU"));
+    const QString cAut = linha->text(QStringLiteral("cAut"));
+    QVERIFY(!nsu.isEmpty() && !cAut.isEmpty());
+    QCOMPARE(linha->integer(QStringLiteral("tBand")), 1);
+    QCOMPARE(linha->text(QStringLiteral("CNPJ")), QStringLiteral("11222333000181"));
+    QCOMPARE(conta(QStringLiteral("SELECT COUNT(*) FROM tef WHERE nsu=? AND Codigo_de_Autorizacao=? AND operacao=2 AND "
+                                  "Rede_Adquirente='SIMULAÇÃO' AND Pagamento_Tipo='CREDITO'"),
+                   {nsu, cAut}),
+             1);
+
+    // Both copies reached the printer, each its own job, cut and without the drawer's kick.
+    int vias = 0;
+    for (const QByteArray& job : m_impressora.trabalhos)
+        if (job.contains("VIA DO ESTABELECIMENTO") || job.contains("VIA DO CLIENTE")) {
+            ++vias;
+            QVERIFY(job.contains("SIMULA"));
+            QVERIFY(job.contains(nsu.toLatin1()));
+            QVERIFY(!job.contains(Gaveta));
+        }
+    QCOMPARE(vias, 2);
+
+    // The NFC-e carries the number reserved before the charge, and the card group of the approval.
+    const QString documento = linha->text(QStringLiteral("tef_doc"));
+    QVERIFY(documento.startsWith(QStringLiteral("NFCe-")));
+    const qint64 reservado = documento.mid(5).toLongLong();
+    QCOMPARE(conta(QStringLiteral("SELECT nfce_numero FROM cupom WHERE numero=?"), {venda}), reservado);
+    QCOMPARE(conta(QStringLiteral("SELECT nfce_numero FROM nfce WHERE NFCE_Numero_da_Venda=? AND NFCe_Transmitida IS TRUE"),
+                   {venda}),
+             reservado);
+    const QByteArray xml = xmlDaVenda(venda);
+    QVERIFY2(xml.contains(QStringLiteral("<nNF>%1</nNF>").arg(reservado).toLatin1()), xml.constData());
+    QVERIFY2(xml.contains("<tpIntegra>1</tpIntegra><CNPJ>11222333000181</CNPJ><tBand>02</tBand><cAut>" + cAut.toLatin1()),
+             xml.constData());
 }
 
 // The authority stops answering: the next sale's NFC-e is issued offline and waits on the terminal.

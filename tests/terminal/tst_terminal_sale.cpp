@@ -281,6 +281,13 @@ void TestTerminalSale::cancelSale() {
     QVERIFY(log.open(QIODevice::ReadOnly));
     QVERIFY(QString::fromUtf8(log.readAll())
                 .contains(QStringLiteral("REINICIADA A VENDA - LIMPEZA DOS ÍTENS DA TELA DO ZV")));
+
+    // A sale holding an approved card charge is not emptied: the charge would go with its lines.
+    QVERIFY(f->dblocal().execute(
+        QStringLiteral("INSERT INTO venda1 (valor,forma,pgto,evento,NSU) VALUES (10,'TEF CREDITO',true,2,'123')")));
+    f->entry().btlimpar();
+    QCOMPARE(f->conta(f->dblocal(), "venda1"), 1);
+    QVERIFY(f->dialogs.mensagens.last().startsWith(QStringLiteral("Existem pagamentos eletrônicos já efetuados")));
 }
 
 void TestTerminalSale::closingChecks_data() {
