@@ -19,7 +19,11 @@ CobrancaEmCurso le(const store::Row& r) {
     c.qrcode = r.text(QStringLiteral("qrcode"));
     c.e2e = r.text(QStringLiteral("e2e"));
     c.aprovada = r.integer(QStringLiteral("situacao")) == Aprovada;
-    c.criada = r.value(QStringLiteral("criada")).toDateTime();
+    const QVariant criada = r.value(QStringLiteral("criada"));
+    c.criada = criada.metaType().id() == QMetaType::QDateTime
+                   ? criada.toDateTime()
+                   : QDateTime::fromString(criada.toString().left(19).replace(QLatin1Char('T'), QLatin1Char(' ')),
+                                           QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     return c;
 }
 
