@@ -6,6 +6,7 @@
 #include "common/decimal.h"
 #include "common/result.h"
 #include "pix/sessao_pix.h"
+#include "pix/tfrmpix_tela2.h"
 
 #include <QDialog>
 #include <QImage>
@@ -22,8 +23,6 @@ class Dialogs;
 }
 
 namespace quelvo::pix {
-
-class Tfrmpix_tela2;
 
 struct ConfigJanelaPix {
     int expiracao = 0; // pix_timeout_cobranca: the countdown limit
