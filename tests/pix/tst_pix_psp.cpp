@@ -1,7 +1,9 @@
 // PIX payments and refunds against the provider double on loopback HTTPS: the standard API client, the
 // charge and refund steps, the charges in flight in the local store and the `pix` rows.
 #include "pix/cliente_pix_api.h"
+#include "pix/pendentes_pix.h"
 #include "pix/perfis_psp.h"
+#include "pix/registro_pix.h"
 #include "pix/registro_cobranca.h"
 #include "pix/sessao_pix.h"
 #include "psp_double.h"
@@ -397,6 +399,48 @@ private slots:
         t = d.solicitaDevolucao(*Decimal::parse(u"7.3"));
         QCOMPARE(m_psp->cobrancas.value(txid).devolucoes.size(), 1);
         QCOMPARE(t.texto, QStringLiteral("PAGAMENTO DEVOLVIDO"));
+    }
+
+    // At start-up the charges left in flight are settled: one paid meanwhile is approved (and logged in
+    // `pix`), one still active past its expiry is removed, one still active within it is kept.
+    void pendentesNoInicio() {
+        auto paga = sessao(QStringLiteral("venda-11/1"));
+        QCOMPARE(inicia(*paga), SessaoPix::Inicio::Exibe);
+        m_relogio.advance(200);
+        auto recente = sessao(QStringLiteral("venda-11/2"));
+        QCOMPARE(inicia(*recente), SessaoPix::Inicio::Exibe);
+        m_relogio.advance(-200);
+        auto velha = sessao(QStringLiteral("venda-11/3"));
+        QCOMPARE(inicia(*velha), SessaoPix::Inicio::Exibe);
+        m_relogio.advance(200); // "paga" and "velha" are past their 120 s
+        m_psp->paga(paga->resp().TxID);
+        const auto r = resolvePendentes(*m_cliente, *m_registro, m_tdm->banco(), m_relogio, 120,
+                                        [this](const QString& l) { m_log << l; });
+        QCOMPARE(r.aprovadas, 1);
+        QCOMPARE(r.encerradas, 1);
+        QCOMPARE(r.ativas, 1);
+        QCOMPARE(linhasPix(), 1);
+        QCOMPARE(m_psp->cobrancas.value(velha->resp().TxID).status, QStringLiteral("REMOVIDA_PELO_USUARIO_RECEBEDOR"));
+        QVERIFY(m_registro->daLinha(QStringLiteral("venda-11/1")).value()->aprovada);
+        QVERIFY(!m_registro->daLinha(QStringLiteral("venda-11/3")).value());
+        QCOMPARE(emCurso(), 2);
+    }
+
+    // The `pix` row on a store server: written once however often the approval comes.
+    void pixNoServidor() {
+        test::PastaDeTrabalho pasta;
+        QString why;
+        const bool ok = pasta.prepara(QStringLiteral("pg"), &why);
+        QUELVO_REQUIRE_DB(ok, why);
+        auto tdm = store::Tdm::open(pasta.path(), QStringLiteral("pixpg"));
+        QVERIFY2(tdm, qPrintable(tdm.error()));
+        auto& banco = tdm.value()->banco();
+        for (int i = 0; i < 2; ++i)
+            QVERIFY(gravaPix(banco, m_relogio.now(), QStringLiteral("TX123456789012345678901234567"), *Decimal::parse(u"10.05"),
+                             QStringLiteral("E1234567890123456789012345678901")));
+        const auto row = banco.firstRow(QStringLiteral("SELECT COUNT(*) AS n, MAX(valor) AS v, MAX(dh) AS dh FROM pix")).value();
+        QCOMPARE(row.integer(QStringLiteral("n")), 1);
+        QCOMPARE(row.decimal(QStringLiteral("v")), *Decimal::parse(u"10.05"));
     }
 
     // A token refused before it expires is renewed once and the request goes through.
