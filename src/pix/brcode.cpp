@@ -13,8 +13,7 @@ QString campo(const char* id, const QString& valor) {
 QString simples(const QString& texto, int max) {
     QString s;
     for (const QChar c : texto.normalized(QString::NormalizationForm_D))
-        if (c.unicode() >= 0x20 && c.unicode() < 0x7f)
-            s += c;
+        if (c.unicode() >= 0x20 && c.unicode() < 0x7f) s += c;
     return s.trimmed().left(max).toUpper();
 }
 
@@ -33,13 +32,13 @@ QString crcBrCode(const QByteArray& dados) {
 QString brCodeDinamico(const QString& location, const QString& nome, const QString& cidade) {
     QString loc = location;
     for (const auto* prefixo : {"https://", "http://"})
-        if (loc.startsWith(QLatin1String(prefixo)))
-            loc = loc.mid(int(qstrlen(prefixo)));
+        if (loc.startsWith(QLatin1String(prefixo))) loc = loc.mid(int(qstrlen(prefixo)));
     QString s = campo("00", QStringLiteral("01")) + campo("01", QStringLiteral("12")) +
                 campo("26", campo("00", QStringLiteral("br.gov.bcb.pix")) + campo("25", loc)) +
-                campo("52", QStringLiteral("0000")) + campo("53", QStringLiteral("986")) + campo("58", QStringLiteral("BR")) +
-                campo("59", simples(nome, 25)) + campo("60", simples(cidade, 15)) +
-                campo("62", campo("05", QStringLiteral("***"))) + QStringLiteral("6304");
+                campo("52", QStringLiteral("0000")) + campo("53", QStringLiteral("986")) +
+                campo("58", QStringLiteral("BR")) + campo("59", simples(nome, 25)) +
+                campo("60", simples(cidade, 15)) + campo("62", campo("05", QStringLiteral("***"))) +
+                QStringLiteral("6304");
     return s + crcBrCode(s.toLatin1());
 }
 

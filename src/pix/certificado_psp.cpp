@@ -29,14 +29,12 @@ Result<CertificadoPsp> carregaPem(const QString& arquivoCert, const QString& arq
         pemChave = fk.readAll();
     }
     const auto certs = QSslCertificate::fromData(pemCert, QSsl::Pem);
-    if (certs.isEmpty())
-        return fail(QStringLiteral("Certificado do PSP ilegível: %1").arg(arquivoCert));
+    if (certs.isEmpty()) return fail(QStringLiteral("Certificado do PSP ilegível: %1").arg(arquivoCert));
     CertificadoPsp c;
     c.certificado = certs.first();
     c.cadeia = certs.mid(1);
     for (auto alg : {QSsl::Rsa, QSsl::Ec})
-        if (c.chave = QSslKey(pemChave, alg, QSsl::Pem); !c.chave.isNull())
-            break;
+        if (c.chave = QSslKey(pemChave, alg, QSsl::Pem); !c.chave.isNull()) break;
     if (c.chave.isNull())
         return fail(QStringLiteral("Chave privada do PSP ilegível: %1")
                         .arg(arquivoChave.isEmpty() ? arquivoCert : arquivoChave));

@@ -34,7 +34,7 @@ struct PerfilPsp {
 
 struct CredenciaisPsp {
     QString clientId;
-    QString clientSecret;      // never logged or shown
+    QString clientSecret; // never logged or shown
     QString chaveDesenvolvedor;
     std::optional<CertificadoPsp> certificado;
     QList<QSslCertificate> autoridades; // added to the system's (a PSP's own root)
@@ -50,7 +50,7 @@ public:
     Result<Cobranca> consultaCobranca(const QString& txid) override;
     Result<Cobranca> removeCobranca(const QString& txid) override;
     Result<Devolucao> solicitaDevolucao(const QString& e2e, const QString& id, Decimal valor,
-                                       const QString& descricao) override;
+                                        const QString& descricao) override;
     Result<PixRecebido> consultaPix(const QString& e2e) override;
 
     int tokensPedidos() const { return m_tokensPedidos; }

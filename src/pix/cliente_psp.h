@@ -58,7 +58,7 @@ public:
     virtual Result<Cobranca> removeCobranca(const QString& txid) = 0;
     // PUT /pix/{e2eid}/devolucao/{id}
     virtual Result<Devolucao> solicitaDevolucao(const QString& e2e, const QString& id, Decimal valor,
-                                               const QString& descricao) = 0;
+                                                const QString& descricao) = 0;
     // GET /pix/{e2eid}
     virtual Result<PixRecebido> consultaPix(const QString& e2e) = 0;
 };

@@ -5,12 +5,13 @@
 
 namespace quelvo::pix {
 
-QString valorApi(Decimal valor) { return valor.toPlain(2); }
+QString valorApi(Decimal valor) {
+    return valor.toPlain(2);
+}
 
 std::optional<Devedor> devedorDoCliente(const QString& documento, const QString& nome) {
     const QString n = nome.trimmed();
-    if (n.isEmpty() || n.size() > 200)
-        return std::nullopt;
+    if (n.isEmpty() || n.size() > 200) return std::nullopt;
     const TaxId id = parseTaxId(documento);
     Devedor d;
     d.nome = n;

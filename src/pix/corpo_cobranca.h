@@ -25,7 +25,7 @@ std::optional<Devedor> devedorDoCliente(const QString& documento, const QString&
 struct DadosCobranca {
     int expiracao = 0; // seconds
     Decimal valor;
-    QString chave;     // the receiver's PIX key
+    QString chave; // the receiver's PIX key
     std::optional<Devedor> devedor;
 };
 QJsonObject corpoCobranca(const DadosCobranca& dados);

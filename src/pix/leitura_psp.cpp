@@ -7,24 +7,17 @@
 namespace quelvo::pix {
 
 SituacaoCobranca situacaoCobranca(const QString& status) {
-    if (status == u"ATIVA")
-        return SituacaoCobranca::Ativa;
-    if (status == u"CONCLUIDA")
-        return SituacaoCobranca::Concluida;
-    if (status == u"REMOVIDA_PELO_USUARIO_RECEBEDOR")
-        return SituacaoCobranca::RemovidaPeloRecebedor;
-    if (status == u"REMOVIDA_PELO_PSP")
-        return SituacaoCobranca::RemovidaPeloPsp;
+    if (status == u"ATIVA") return SituacaoCobranca::Ativa;
+    if (status == u"CONCLUIDA") return SituacaoCobranca::Concluida;
+    if (status == u"REMOVIDA_PELO_USUARIO_RECEBEDOR") return SituacaoCobranca::RemovidaPeloRecebedor;
+    if (status == u"REMOVIDA_PELO_PSP") return SituacaoCobranca::RemovidaPeloPsp;
     return SituacaoCobranca::Nenhum;
 }
 
 SituacaoDevolucao situacaoDevolucao(const QString& status) {
-    if (status == u"EM_PROCESSAMENTO")
-        return SituacaoDevolucao::EmProcessamento;
-    if (status == u"DEVOLVIDO")
-        return SituacaoDevolucao::Devolvido;
-    if (status == u"NAO_REALIZADO")
-        return SituacaoDevolucao::NaoRealizado;
+    if (status == u"EM_PROCESSAMENTO") return SituacaoDevolucao::EmProcessamento;
+    if (status == u"DEVOLVIDO") return SituacaoDevolucao::Devolvido;
+    if (status == u"NAO_REALIZADO") return SituacaoDevolucao::NaoRealizado;
     return SituacaoDevolucao::Nenhum;
 }
 
@@ -80,8 +73,7 @@ Problema leProblema(int http, const QString& razao, const QByteArray& corpo) {
 
 const PixRecebido* pixDaCobranca(const Cobranca& c) {
     for (const auto& p : c.pix)
-        if (!p.endToEndId.isEmpty() && (p.txid.isEmpty() || p.txid == c.txid))
-            return &p;
+        if (!p.endToEndId.isEmpty() && (p.txid.isEmpty() || p.txid == c.txid)) return &p;
     return nullptr;
 }
 

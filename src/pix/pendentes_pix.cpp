@@ -7,7 +7,8 @@
 namespace quelvo::pix {
 
 ResultadoPendentes resolvePendentes(ClientePsp& psp, RegistroCobranca& registro, store::Database& banco,
-                                    const Clock& clock, int expiracao, const std::function<void(const QString&)>& log) {
+                                    const Clock& clock, int expiracao,
+                                    const std::function<void(const QString&)>& log) {
     ResultadoPendentes r;
     auto pendentes = registro.pendentes();
     if (!pendentes) {
@@ -16,8 +17,7 @@ ResultadoPendentes resolvePendentes(ClientePsp& psp, RegistroCobranca& registro,
         return r;
     }
     for (const CobrancaEmCurso& c : pendentes.value()) {
-        if (c.aprovada)
-            continue; // waiting for its line
+        if (c.aprovada) continue; // waiting for its line
         auto cob = psp.consultaCobranca(c.txid);
         if (!cob) {
             ++r.falhas;
@@ -33,8 +33,10 @@ ResultadoPendentes resolvePendentes(ClientePsp& psp, RegistroCobranca& registro,
             }
             registro.aprova(c.txid, pago->endToEndId);
             if (auto s = gravaPix(banco, clock.now(), c.txid, c.valor, pago->endToEndId); !s)
-                log(QStringLiteral("PIX %1 pago, mas a tabela pix não foi gravada: %2").arg(c.txid, s.error()));
-            log(QStringLiteral("PIX: cobrança %1 paga (E2E %2) encontrada pendente").arg(c.txid, pago->endToEndId));
+                log(QStringLiteral("PIX %1 pago, mas a tabela pix não foi gravada: %2")
+                        .arg(c.txid, s.error()));
+            log(QStringLiteral("PIX: cobrança %1 paga (E2E %2) encontrada pendente")
+                    .arg(c.txid, pago->endToEndId));
             ++r.aprovadas;
             break;
         case SituacaoCobranca::RemovidaPeloRecebedor:

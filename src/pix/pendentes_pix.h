@@ -22,6 +22,7 @@ struct ResultadoPendentes {
 
 // A charge older than `expiracao` seconds that is still active is removed at the PSP.
 ResultadoPendentes resolvePendentes(ClientePsp& psp, RegistroCobranca& registro, store::Database& banco,
-                                    const Clock& clock, int expiracao, const std::function<void(const QString&)>& log);
+                                    const Clock& clock, int expiracao,
+                                    const std::function<void(const QString&)>& log);
 
 } // namespace quelvo::pix

@@ -45,12 +45,10 @@ qsizetype fimDoPacote(const QByteArray& dados) {
     qsizetype i = 1;
     while (i < dados.size() && dados.at(i) != ETB)
         i += dados.at(i) == DLE ? 2 : 1;
-    if (i >= dados.size())
-        return -1;
+    if (i >= dados.size()) return -1;
     ++i; // ETB
     for (int n = 0; n < 2; ++n) {
-        if (i >= dados.size())
-            return -1;
+        if (i >= dados.size()) return -1;
         i += dados.at(i) == DLE ? 2 : 1;
     }
     return i <= dados.size() ? i : -1;
@@ -85,17 +83,20 @@ QByteArray desempacota(const QByteArray& pacote, bool* crcOk) {
 ConfigPinPad ConfigPinPad::dePath(const store::Row& path) {
     ConfigPinPad c;
     c.porta = path.text(QStringLiteral("PINPAD_Porta")).trimmed();
-    if (const auto b = path.integer(QStringLiteral("PINPAD_Baud"), 0); b > 0)
-        c.baud = qint32(b);
+    if (const auto b = path.integer(QStringLiteral("PINPAD_Baud"), 0); b > 0) c.baud = qint32(b);
     if (const auto d = path.integer(QStringLiteral("PINPAD_DataBits"), 0); d >= 5 && d <= 8)
         c.dataBits = QSerialPort::DataBits(d);
     switch (path.integer(QStringLiteral("PINPAD_Paridade"), 0)) {
-    case 1: c.paridade = QSerialPort::OddParity; break;
-    case 2: c.paridade = QSerialPort::EvenParity; break;
-    default: break;
+    case 1:
+        c.paridade = QSerialPort::OddParity;
+        break;
+    case 2:
+        c.paridade = QSerialPort::EvenParity;
+        break;
+    default:
+        break;
     }
-    if (path.integer(QStringLiteral("PINPAD_Stop_bits"), 0) == 2)
-        c.stopBits = QSerialPort::TwoStop;
+    if (path.integer(QStringLiteral("PINPAD_Stop_bits"), 0) == 2) c.stopBits = QSerialPort::TwoStop;
     if (path.boolean(QStringLiteral("PINPAD_HardFlow")))
         c.fluxo = QSerialPort::HardwareControl;
     else if (path.boolean(QStringLiteral("PINPAD_SoftFlow")))
@@ -103,11 +104,12 @@ ConfigPinPad ConfigPinPad::dePath(const store::Row& path) {
     return c;
 }
 
-PinPadAbecs::~PinPadAbecs() { fecha(); }
+PinPadAbecs::~PinPadAbecs() {
+    fecha();
+}
 
 Status PinPadAbecs::abre() {
-    if (m_config.porta.isEmpty())
-        return fail(QStringLiteral("PINPAD_Porta vazia"));
+    if (m_config.porta.isEmpty()) return fail(QStringLiteral("PINPAD_Porta vazia"));
     m_porta.setPortName(m_config.porta);
     m_porta.setBaudRate(m_config.baud);
     m_porta.setDataBits(m_config.dataBits);
@@ -124,15 +126,13 @@ Status PinPadAbecs::abre() {
 }
 
 void PinPadAbecs::fecha() {
-    if (!m_porta.isOpen())
-        return;
+    if (!m_porta.isOpen()) return;
     comando("CLO", {});
     m_porta.close();
 }
 
 Result<QByteArray> PinPadAbecs::comando(const QByteArray& id, const QByteArray& dados) {
-    if (!m_porta.isOpen())
-        return fail(QStringLiteral("pin pad fechado"));
+    if (!m_porta.isOpen()) return fail(QStringLiteral("pin pad fechado"));
     const QByteArray cmd = id + QByteArray::number(dados.size()).rightJustified(3, '0') + dados;
     const QByteArray pacote = abecs::empacota(cmd);
     QByteArray lido;
@@ -144,12 +144,9 @@ Result<QByteArray> PinPadAbecs::comando(const QByteArray& id, const QByteArray& 
         t.start();
         lido.clear();
         while (lido.isEmpty() && t.elapsed() < m_config.timeoutMs)
-            if (m_porta.waitForReadyRead(50) || m_porta.bytesAvailable())
-                lido += m_porta.read(1);
-        if (lido.isEmpty())
-            return fail(QStringLiteral("pin pad em %1 não responde").arg(m_config.porta));
-        if (lido.at(0) == abecs::ACK)
-            break;
+            if (m_porta.waitForReadyRead(50) || m_porta.bytesAvailable()) lido += m_porta.read(1);
+        if (lido.isEmpty()) return fail(QStringLiteral("pin pad em %1 não responde").arg(m_config.porta));
+        if (lido.at(0) == abecs::ACK) break;
         if (tentativa == 2)
             return fail(QStringLiteral("pin pad recusou o comando %1").arg(QString::fromLatin1(id)));
     }
@@ -157,38 +154,36 @@ Result<QByteArray> PinPadAbecs::comando(const QByteArray& id, const QByteArray& 
     lido.clear();
     t.start();
     while (t.elapsed() < m_config.timeoutMs) {
-        if (m_porta.waitForReadyRead(50) || m_porta.bytesAvailable())
-            lido += m_porta.readAll();
+        if (m_porta.waitForReadyRead(50) || m_porta.bytesAvailable()) lido += m_porta.readAll();
         const qsizetype ini = lido.indexOf(abecs::SYN);
-        if (ini < 0)
-            continue;
+        if (ini < 0) continue;
         const QByteArray resto = lido.mid(ini);
         const qsizetype fim = abecs::fimDoPacote(resto);
-        if (fim < 0)
-            continue;
+        if (fim < 0) continue;
         bool ok = false;
         const QByteArray resp = abecs::desempacota(resto.left(fim), &ok);
         if (!ok || resp.size() < 9 || resp.left(3) != id)
-            return fail(QStringLiteral("resposta inválida do pin pad ao comando %1").arg(QString::fromLatin1(id)));
+            return fail(
+                QStringLiteral("resposta inválida do pin pad ao comando %1").arg(QString::fromLatin1(id)));
         const int status = resp.mid(3, 3).toInt();
         if (status != 0)
-            return fail(QStringLiteral("pin pad: comando %1 terminou com %2").arg(QString::fromLatin1(id)).arg(status));
+            return fail(QStringLiteral("pin pad: comando %1 terminou com %2")
+                            .arg(QString::fromLatin1(id))
+                            .arg(status));
         return resp.mid(9, resp.mid(6, 3).toInt());
     }
-    return fail(QStringLiteral("pin pad em %1 não respondeu ao comando %2").arg(m_config.porta, QString::fromLatin1(id)));
+    return fail(QStringLiteral("pin pad em %1 não respondeu ao comando %2")
+                    .arg(m_config.porta, QString::fromLatin1(id)));
 }
 
 Result<QSize> PinPadAbecs::tamanhoGrafico() {
     auto r = comando("GIX", "PP_GRAPHDISP");
-    if (!r)
-        return fail(r.error());
+    if (!r) return fail(r.error());
     // "wwwhhh": width and height in pixels; 0 x 0 for a text display.
     const QByteArray v = r.value();
-    if (v.size() < 6)
-        return fail(QStringLiteral("pin pad sem tela gráfica"));
+    if (v.size() < 6) return fail(QStringLiteral("pin pad sem tela gráfica"));
     const QSize s(v.left(3).toInt(), v.mid(3, 3).toInt());
-    if (s.width() <= 0 || s.height() <= 0)
-        return fail(QStringLiteral("pin pad sem tela gráfica"));
+    if (s.width() <= 0 || s.height() <= 0) return fail(QStringLiteral("pin pad sem tela gráfica"));
     return s;
 }
 
@@ -200,26 +195,23 @@ Status PinPadAbecs::texto(const QString& mensagem) {
 Status PinPadAbecs::mostraMidia(const QString& nome, int tipo, const QByteArray& dados) {
     const QByteArray n = nome.toLatin1().leftJustified(20, ' ');
     // Start: name, type, size.
-    if (auto r = comando("MLI", n + QByteArray::number(tipo) + QByteArray::number(dados.size()).rightJustified(9, '0')); !r)
+    if (auto r = comando("MLI", n + QByteArray::number(tipo) +
+                                    QByteArray::number(dados.size()).rightJustified(9, '0'));
+        !r)
         return fail(r.error());
     // The file in blocks that fit the 3-digit length field (hexadecimal text, two characters a byte).
     constexpr int bloco = 400;
     for (qsizetype i = 0; i < dados.size(); i += bloco)
-        if (auto r = comando("MLR", dados.mid(i, bloco).toHex().toUpper()); !r)
-            return fail(r.error());
-    if (auto r = comando("MLE", {}); !r)
-        return fail(r.error());
-    if (auto r = comando("DMF", n); !r)
-        return fail(r.error());
+        if (auto r = comando("MLR", dados.mid(i, bloco).toHex().toUpper()); !r) return fail(r.error());
+    if (auto r = comando("MLE", {}); !r) return fail(r.error());
+    if (auto r = comando("DMF", n); !r) return fail(r.error());
     return {};
 }
 
 QByteArray logoPng(const QString& arquivo) {
-    if (arquivo.isEmpty() || !QFile::exists(arquivo))
-        return {};
+    if (arquivo.isEmpty() || !QFile::exists(arquivo)) return {};
     const QImage img(arquivo);
-    if (img.isNull())
-        return {};
+    if (img.isNull()) return {};
     QByteArray png;
     QBuffer b(&png);
     b.open(QIODevice::WriteOnly);
@@ -229,8 +221,7 @@ QByteArray logoPng(const QString& arquivo) {
 
 QByteArray qrPng(const QImage& qr, QSize tela) {
     const int lado = qMin(tela.width(), tela.height()) - 20;
-    if (qr.isNull() || lado <= 0)
-        return {};
+    if (qr.isNull() || lado <= 0) return {};
     QByteArray png;
     QBuffer b(&png);
     b.open(QIODevice::WriteOnly);

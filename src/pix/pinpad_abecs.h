@@ -43,8 +43,8 @@ public:
     explicit PinPadAbecs(ConfigPinPad config) : m_config(std::move(config)) {}
     ~PinPadAbecs();
 
-    Status abre();      // opens the port and sends OPN
-    void fecha();       // CLO and the port closed
+    Status abre(); // opens the port and sends OPN
+    void fecha();  // CLO and the port closed
     bool aberto() const { return m_porta.isOpen(); }
     Result<QSize> tamanhoGrafico(); // GIX: the display's graphic width and height
     Status texto(const QString& mensagem);

@@ -7,8 +7,7 @@ PinPadPix::PinPadPix(ConfigPinPad config, QString logo, std::function<void(const
     : m_config(std::move(config)), m_logo(std::move(logo)), m_log(std::move(log)) {}
 
 Status PinPadPix::toma() {
-    if (ativo())
-        return {};
+    if (ativo()) return {};
     m_pinpad = std::make_unique<PinPadAbecs>(m_config);
     if (auto s = m_pinpad->abre(); !s) {
         m_pinpad.reset();
@@ -24,8 +23,7 @@ Status PinPadPix::Ativar_Desativar_pinpad() {
         m_pinpad.reset(); // closes it: free for the card payments
         return {};
     }
-    if (auto s = toma(); !s)
-        return s;
+    if (auto s = toma(); !s) return s;
     Envia_logo_pin_pad();
     return {};
 }

@@ -20,19 +20,21 @@ CobrancaEmCurso le(const store::Row& r) {
     c.e2e = r.text(QStringLiteral("e2e"));
     c.aprovada = r.integer(QStringLiteral("situacao")) == Aprovada;
     const QVariant criada = r.value(QStringLiteral("criada"));
-    c.criada = criada.metaType().id() == QMetaType::QDateTime
-                   ? criada.toDateTime()
-                   : QDateTime::fromString(criada.toString().left(19).replace(QLatin1Char('T'), QLatin1Char(' ')),
-                                           QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    c.criada =
+        criada.metaType().id() == QMetaType::QDateTime
+            ? criada.toDateTime()
+            : QDateTime::fromString(criada.toString().left(19).replace(QLatin1Char('T'), QLatin1Char(' ')),
+                                    QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     return c;
 }
 
 } // namespace
 
 Status RegistroCobrancaLocal::anota(const CobrancaEmCurso& c) {
-    return m_db.execute(QStringLiteral("INSERT INTO pix_cobranca (%1) VALUES (?, ?, ?, ?, ?, ?, ?)").arg(kColunas),
-                        {c.linha, c.txid, c.valor.toVariant(), c.qrcode, c.e2e, int(c.aprovada ? Aprovada : EmCurso),
-                         c.criada.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))});
+    return m_db.execute(
+        QStringLiteral("INSERT INTO pix_cobranca (%1) VALUES (?, ?, ?, ?, ?, ?, ?)").arg(kColunas),
+        {c.linha, c.txid, c.valor.toVariant(), c.qrcode, c.e2e, int(c.aprovada ? Aprovada : EmCurso),
+         c.criada.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))});
 }
 
 Result<std::optional<CobrancaEmCurso>> RegistroCobrancaLocal::daLinha(const QString& linha) {
@@ -40,18 +42,16 @@ Result<std::optional<CobrancaEmCurso>> RegistroCobrancaLocal::daLinha(const QStr
                                          "ORDER BY codigo DESC")
                               .arg(kColunas),
                           {linha, int(Encerrada)});
-    if (!rows)
-        return fail(rows.error());
-    if (rows.value().isEmpty())
-        return std::optional<CobrancaEmCurso>();
+    if (!rows) return fail(rows.error());
+    if (rows.value().isEmpty()) return std::optional<CobrancaEmCurso>();
     return std::optional<CobrancaEmCurso>(le(rows.value().first()));
 }
 
 Result<QList<CobrancaEmCurso>> RegistroCobrancaLocal::pendentes() {
     auto rows = m_db.rows(
-        QStringLiteral("SELECT %1 FROM pix_cobranca WHERE situacao <> ? ORDER BY codigo").arg(kColunas), {int(Encerrada)});
-    if (!rows)
-        return fail(rows.error());
+        QStringLiteral("SELECT %1 FROM pix_cobranca WHERE situacao <> ? ORDER BY codigo").arg(kColunas),
+        {int(Encerrada)});
+    if (!rows) return fail(rows.error());
     QList<CobrancaEmCurso> out;
     for (const auto& r : rows.value())
         out << le(r);
@@ -64,7 +64,8 @@ Status RegistroCobrancaLocal::aprova(const QString& txid, const QString& e2e) {
 }
 
 Status RegistroCobrancaLocal::encerra(const QString& txid) {
-    return m_db.execute(QStringLiteral("UPDATE pix_cobranca SET situacao = ? WHERE txid = ?"), {int(Encerrada), txid});
+    return m_db.execute(QStringLiteral("UPDATE pix_cobranca SET situacao = ? WHERE txid = ?"),
+                        {int(Encerrada), txid});
 }
 
 } // namespace quelvo::pix

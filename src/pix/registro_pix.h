@@ -15,6 +15,7 @@ namespace quelvo::pix {
 
 // Writes the row of charge `txid` unless it is already there (a second approval of the same charge
 // writes nothing).
-Status gravaPix(store::Database& banco, const QDateTime& dh, const QString& txid, Decimal valor, const QString& e2e);
+Status gravaPix(store::Database& banco, const QDateTime& dh, const QString& txid, Decimal valor,
+                const QString& e2e);
 
 } // namespace quelvo::pix

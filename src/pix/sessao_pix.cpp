@@ -85,10 +85,10 @@ void SessaoPix::aprova(const QString& e2e) {
     r.E2E = e2e;
     r.StatusCobranca = SituacaoCobranca::Concluida;
     r.statusTransaction = statusAprovado();
-    if (jaAprovada)
-        return;
+    if (jaAprovada) return;
     if (auto s = m_registro.aprova(r.TxID, e2e); !s)
-        m_log(QStringLiteral("PIX %1 pago (E2E %2), mas não anotado como aprovado: %3").arg(r.TxID, e2e, s.error()));
+        m_log(QStringLiteral("PIX %1 pago (E2E %2), mas não anotado como aprovado: %3")
+                  .arg(r.TxID, e2e, s.error()));
     // A failed write of the log row loses nothing of the approval: the line is paid all the same.
     if (auto s = gravaPix(m_banco, m_clock.now(), r.TxID, m_req.Requisicao_valor, e2e); !s)
         m_log(QStringLiteral("PIX %1 pago, mas a tabela pix não foi gravada: %2").arg(r.TxID, s.error()));
@@ -106,11 +106,13 @@ void SessaoPix::aplica(const Cobranca& c) {
     const PixRecebido* p = pixDaCobranca(c);
     if (c.situacao == SituacaoCobranca::Concluida && p)
         aprova(p->endToEndId);
-    else if (c.situacao == SituacaoCobranca::RemovidaPeloRecebedor || c.situacao == SituacaoCobranca::RemovidaPeloPsp)
+    else if (c.situacao == SituacaoCobranca::RemovidaPeloRecebedor ||
+             c.situacao == SituacaoCobranca::RemovidaPeloPsp)
         m_registro.encerra(r.TxID);
 }
 
-SessaoPix::Inicio SessaoPix::inicia(const DadosCobranca& dados, const Recebedor& recebedor, QString* mensagem) {
+SessaoPix::Inicio SessaoPix::inicia(const DadosCobranca& dados, const Recebedor& recebedor,
+                                    QString* mensagem) {
     TPIX_Resp& r = resp();
     r = TPIX_Resp{};
     auto anterior = m_registro.daLinha(m_req.linha);
@@ -131,8 +133,7 @@ SessaoPix::Inicio SessaoPix::inicia(const DadosCobranca& dados, const Recebedor&
             return Inicio::Recusada;
         }
         aplica(c.value());
-        if (aprovado())
-            return Inicio::Aprovada;
+        if (aprovado()) return Inicio::Aprovada;
         if (c.value().situacao == SituacaoCobranca::Ativa) {
             if (a->valor == dados.valor && !a->qrcode.isEmpty()) {
                 r.QRCode = a->qrcode;
@@ -147,7 +148,8 @@ SessaoPix::Inicio SessaoPix::inicia(const DadosCobranca& dados, const Recebedor&
             m_registro.encerra(a->txid);
         } else if (c.value().situacao == SituacaoCobranca::Concluida) {
             // Concluded without a PIX that pays it: not settled, and not charged again.
-            *mensagem = QStringLiteral("Cobrança %1 concluída sem o PIX que a pagou. Consulte o PSP.").arg(a->txid);
+            *mensagem =
+                QStringLiteral("Cobrança %1 concluída sem o PIX que a pagou. Consulte o PSP.").arg(a->txid);
             return Inicio::Recusada;
         } else {
             m_registro.encerra(a->txid);
@@ -171,15 +173,17 @@ SessaoPix::Inicio SessaoPix::inicia(const DadosCobranca& dados, const Recebedor&
     if (r.QRCode.isEmpty() && !cob.location.isEmpty())
         r.QRCode = brCodeDinamico(cob.location, recebedor.nome, recebedor.cidade);
     if (r.QRCode.isEmpty()) {
-        *mensagem = QStringLiteral("O PSP não devolveu o QR Code da cobrança (nem o texto copia e cola, nem a "
-                                   "localização). A cobrança foi cancelada.");
+        *mensagem =
+            QStringLiteral("O PSP não devolveu o QR Code da cobrança (nem o texto copia e cola, nem a "
+                           "localização). A cobrança foi cancelada.");
         if (!m_psp.removeCobranca(cob.txid))
-            m_registro.anota(CobrancaEmCurso{m_req.linha, cob.txid, dados.valor, QString(), QString(), false, m_clock.now()});
+            m_registro.anota(CobrancaEmCurso{m_req.linha, cob.txid, dados.valor, QString(), QString(), false,
+                                             m_clock.now()});
         return Inicio::Recusada;
     }
     // Kept before the QR code is shown: whatever happens to the window, the next attempt asks about it.
-    if (auto s = m_registro.anota(CobrancaEmCurso{m_req.linha, cob.txid, dados.valor, r.QRCode, QString(), false,
-                                                  m_clock.now()});
+    if (auto s = m_registro.anota(
+            CobrancaEmCurso{m_req.linha, cob.txid, dados.valor, r.QRCode, QString(), false, m_clock.now()});
         !s) {
         m_psp.removeCobranca(cob.txid);
         *mensagem = QStringLiteral("Falha ao gravar a cobrança PIX: %1").arg(s.error());
@@ -207,8 +211,7 @@ Tela SessaoPix::consulta(int maxConsultas) {
     r.Emerro = false;
     aplica(c.value());
     t = atualizarStatus(r);
-    if (t.fecha)
-        return t;
+    if (t.fecha) return t;
     const bool ativa = r.StatusCobranca == SituacaoCobranca::Ativa ||
                        (r.StatusCobranca == SituacaoCobranca::Nenhum) ||
                        (r.StatusCobranca == SituacaoCobranca::Concluida && !aprovado());
@@ -223,8 +226,7 @@ Tela SessaoPix::consulta(int maxConsultas) {
 
 void SessaoPix::liquida() {
     TPIX_Resp& r = resp();
-    if (r.TxID.isEmpty() || aprovado())
-        return;
+    if (r.TxID.isEmpty() || aprovado()) return;
     auto c = m_psp.consultaCobranca(r.TxID);
     if (c) {
         aplica(c.value());
@@ -240,16 +242,15 @@ void SessaoPix::liquida() {
     // The removal failed: perhaps paid just now.
     if (auto c2 = m_psp.consultaCobranca(r.TxID); c2) {
         aplica(c2.value());
-        if (aprovado())
-            return;
+        if (aprovado()) return;
     }
-    m_log(QStringLiteral("PIX: cobrança %1 não foi cancelada no PSP; fica pendente para a próxima tentativa").arg(r.TxID));
+    m_log(QStringLiteral("PIX: cobrança %1 não foi cancelada no PSP; fica pendente para a próxima tentativa")
+              .arg(r.TxID));
 }
 
 Tela SessaoPix::expira() {
     liquida();
-    if (aprovado())
-        return atualizarStatus(resp());
+    if (aprovado()) return atualizarStatus(resp());
     Tela t;
     t.fecha = true;
     t.aviso = QStringLiteral("COBRANÇA EXPIRADA!, Reinicie o pagamento!");
@@ -259,9 +260,9 @@ Tela SessaoPix::expira() {
 
 SessaoPix::Esc SessaoPix::esc(QString* mensagem) {
     TPIX_Resp& r = resp();
-    if (r.TxID.isEmpty() || aprovado())
-        return Esc::Fecha;
-    if (r.StatusCobranca == SituacaoCobranca::RemovidaPeloRecebedor || r.StatusCobranca == SituacaoCobranca::RemovidaPeloPsp)
+    if (r.TxID.isEmpty() || aprovado()) return Esc::Fecha;
+    if (r.StatusCobranca == SituacaoCobranca::RemovidaPeloRecebedor ||
+        r.StatusCobranca == SituacaoCobranca::RemovidaPeloPsp)
         return Esc::Fecha;
     auto c = m_psp.consultaCobranca(r.TxID);
     if (!c) {
@@ -275,8 +276,7 @@ SessaoPix::Esc SessaoPix::esc(QString* mensagem) {
         *mensagem = QStringLiteral("Cobrança já foi PAGA. Impossível cancelar");
         return Esc::JaPaga;
     }
-    if (r.StatusCobranca == SituacaoCobranca::Ativa)
-        return Esc::Pergunta;
+    if (r.StatusCobranca == SituacaoCobranca::Ativa) return Esc::Pergunta;
     return Esc::Fecha;
 }
 
@@ -297,8 +297,7 @@ Tela SessaoPix::cancela() {
 
 Tela SessaoPix::confirmaRemocao() {
     TPIX_Resp& r = resp();
-    if (auto c = m_psp.consultaCobranca(r.TxID); c)
-        aplica(c.value());
+    if (auto c = m_psp.consultaCobranca(r.TxID); c) aplica(c.value());
     Tela t = atualizarStatus(r);
     t.fecha = true;
     t.aviso = QStringLiteral("Cobrança cancelada com sucesso");
@@ -346,8 +345,7 @@ Tela SessaoPix::consultaDevolucao() {
     }
     // Only our refund counts: its id is the e2e.
     for (const auto& d : p.value().devolucoes)
-        if (d.id == r.E2E)
-            r.StatusDevolucao = d.situacao;
+        if (d.id == r.E2E) r.StatusDevolucao = d.situacao;
     t = atualizarStatus(r);
     t.continua = r.StatusDevolucao == SituacaoDevolucao::EmProcessamento;
     return t;

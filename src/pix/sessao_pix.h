@@ -20,20 +20,20 @@ namespace quelvo::pix {
 
 // The window's intervals and limits; tests make them short.
 struct OpcoesPix {
-    int segundoMs = 1000;    // the seconds counter
-    int consultaMs = 2000;   // the charge poll
-    int devolucaoMs = 1000;  // the refund poll
-    int esperaMs = 1000;     // after a removal or a refund request, before consulting
-    int maxConsultas = 36;   // polls before the timeout text
+    int segundoMs = 1000;   // the seconds counter
+    int consultaMs = 2000;  // the charge poll
+    int devolucaoMs = 1000; // the refund poll
+    int esperaMs = 1000;    // after a removal or a refund request, before consulting
+    int maxConsultas = 36;  // polls before the timeout text
 };
 
 // What the window does after a step.
 struct Tela {
-    QString texto;            // the status text; empty: unchanged
+    QString texto; // the status text; empty: unchanged
     bool tentarNovamente = false;
-    bool continua = false;    // resume the poll
-    bool fecha = false;       // close the second screen and the window
-    QString aviso;            // a timed alert
+    bool continua = false; // resume the poll
+    bool fecha = false;    // close the second screen and the window
+    QString aviso;         // a timed alert
     int avisoMs = 0;
 };
 

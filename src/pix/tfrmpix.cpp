@@ -15,8 +15,8 @@
 
 namespace quelvo::pix {
 
-Tfrmpix::Tfrmpix(SessaoPix& sessao, Dialogs& dialogs, ConfigJanelaPix config, std::function<void(const QString&)> log,
-                 QWidget* parent)
+Tfrmpix::Tfrmpix(SessaoPix& sessao, Dialogs& dialogs, ConfigJanelaPix config,
+                 std::function<void(const QString&)> log, QWidget* parent)
     : QDialog(parent), m_sessao(sessao), m_dialogs(dialogs), m_config(config), m_log(std::move(log)) {
     setWindowTitle(QStringLiteral("Comunicação com PAYER"));
     molduraSemIcones(this);
@@ -26,7 +26,8 @@ Tfrmpix::Tfrmpix(SessaoPix& sessao, Dialogs& dialogs, ConfigJanelaPix config, st
     auto* titulo = new QLabel(QStringLiteral("PIX - Comunicando"), this);
     auto* forma = new QLabel(m_sessao.req().Forma_Pagamento, this);
     forma->setObjectName(QStringLiteral("lblforma"));
-    auto* valor = new QLabel(QStringLiteral("R$ ") + formatavalor(m_sessao.req().Requisicao_valor).trimmed(), this);
+    auto* valor =
+        new QLabel(QStringLiteral("R$ ") + formatavalor(m_sessao.req().Requisicao_valor).trimmed(), this);
     valor->setObjectName(QStringLiteral("lblvalor"));
     m_mensagem = new QLabel(this);
     m_mensagem->setObjectName(QStringLiteral("lblmensagem"));
@@ -53,10 +54,10 @@ Tfrmpix::Tfrmpix(SessaoPix& sessao, Dialogs& dialogs, ConfigJanelaPix config, st
     connect(m_tentar, &QPushButton::clicked, this, &Tfrmpix::enter);
 
     auto* keys = new KeyMap(this);
-    keys->onEnter(this, [this] {
-            if (m_tentar->isVisible())
-                enter();
-        })
+    keys->onEnter(this,
+                  [this] {
+                      if (m_tentar->isVisible()) enter();
+                  })
         .on(this, Qt::Key_Escape, [this] { esc(); });
     keys->install();
 
@@ -71,8 +72,7 @@ Tfrmpix::Tfrmpix(SessaoPix& sessao, Dialogs& dialogs, ConfigJanelaPix config, st
 }
 
 Tfrmpix::~Tfrmpix() {
-    if (m_tela2)
-        delete m_tela2;
+    if (m_tela2) delete m_tela2;
 }
 
 void Tfrmpix::modoDevolucao(Decimal valor) {
@@ -80,17 +80,19 @@ void Tfrmpix::modoDevolucao(Decimal valor) {
     m_valorDevolucao = valor;
 }
 
-void Tfrmpix::setPinPad(std::function<bool(const QImage&, QString*)> mostraQr, std::function<void()> mostraLogo) {
+void Tfrmpix::setPinPad(std::function<bool(const QImage&, QString*)> mostraQr,
+                        std::function<void()> mostraLogo) {
     m_pinpadQr = std::move(mostraQr);
     m_pinpadLogo = std::move(mostraLogo);
 }
 
-void Tfrmpix::setImpressora(std::function<Status(const QString&)> imprime) { m_imprime = std::move(imprime); }
+void Tfrmpix::setImpressora(std::function<Status(const QString&)> imprime) {
+    m_imprime = std::move(imprime);
+}
 
 void Tfrmpix::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    if (m_ativada)
-        return;
+    if (m_ativada) return;
     m_ativada = true;
     // After the window is painted: the first requests may take a while.
     QTimer::singleShot(0, this, &Tfrmpix::ativa);
@@ -98,21 +100,20 @@ void Tfrmpix::showEvent(QShowEvent* event) {
 
 void Tfrmpix::mensagem(const QString& texto) {
     m_mensagem->setText(texto);
-    if (m_tela2)
-        m_tela2->mensagem(texto);
+    if (m_tela2) m_tela2->mensagem(texto);
 }
 
 void Tfrmpix::mostraQrNaTela(const QImage& img) {
     const int lado = qMax(200, qMin(width(), height()) / 2);
     m_qr->setPixmap(QPixmap::fromImage(img.scaled(lado, lado, Qt::KeepAspectRatio, Qt::FastTransformation)));
-    if (m_tela2)
-        m_tela2->qrcode(img.scaled(lado, lado, Qt::KeepAspectRatio, Qt::FastTransformation));
+    if (m_tela2) m_tela2->qrcode(img.scaled(lado, lado, Qt::KeepAspectRatio, Qt::FastTransformation));
 }
 
 void Tfrmpix::ativa() {
     if (m_config.tela2) {
         m_tela2 = new Tfrmpix_tela2(m_sessao.req().Forma_Pagamento,
-                                    QStringLiteral("R$ ") + formatavalor(m_sessao.req().Requisicao_valor).trimmed());
+                                    QStringLiteral("R$ ") +
+                                        formatavalor(m_sessao.req().Requisicao_valor).trimmed());
         if (!m_tela2->abreNoSegundoMonitor()) {
             m_log(QStringLiteral("PIX: segunda tela pedida, mas há um só monitor; segue sem ela"));
             delete m_tela2;
@@ -135,38 +136,32 @@ void Tfrmpix::ativa() {
             naTela = true;
         }
     } else if (m_config.destinoQr == 2) {
-        const Status s = m_imprime ? m_imprime(m_sessao.resp().QRCode) : Status(fail(QStringLiteral("impressora não ligada")));
+        const Status s = m_imprime ? m_imprime(m_sessao.resp().QRCode)
+                                   : Status(fail(QStringLiteral("impressora não ligada")));
         if (!s) {
             m_log(QStringLiteral("PIX: QR Code na tela em vez de impresso: %1").arg(s.error()));
             naTela = true;
         }
     }
-    if (naTela || m_tela2)
-        mostraQrNaTela(qr);
+    if (naTela || m_tela2) mostraQrNaTela(qr);
     mensagem(QStringLiteral("AGUARDANDO PAGAMENTO"));
     m_timerSegundos.start();
     m_timerConsulta.start();
 }
 
 void Tfrmpix::aplica(const Tela& t) {
-    if (!t.texto.isEmpty())
-        mensagem(t.texto);
+    if (!t.texto.isEmpty()) mensagem(t.texto);
     m_tentar->setVisible(t.tentarNovamente);
-    if (t.fecha && m_tela2)
-        m_tela2->close();
-    if (t.fecha)
-        paraTudo();
-    if (!t.aviso.isEmpty())
-        m_dialogs.avisatef(t.aviso, Aviso, t.avisoMs);
-    if (t.fecha)
-        accept();
+    if (t.fecha && m_tela2) m_tela2->close();
+    if (t.fecha) paraTudo();
+    if (!t.aviso.isEmpty()) m_dialogs.avisatef(t.aviso, Aviso, t.avisoMs);
+    if (t.fecha) accept();
 }
 
 void Tfrmpix::tique() {
     ++m_segundos;
     m_contador->setText(QString::number(m_segundos));
-    if (m_tela2)
-        m_tela2->segundos(m_segundos);
+    if (m_tela2) m_tela2->segundos(m_segundos);
     if (m_segundos > m_config.expiracao) {
         paraTudo();
         aplica(m_sessao.expira());
@@ -179,15 +174,13 @@ void Tfrmpix::consulta() {
         m_timerSegundos.stop(); // both stop until the operator tries again
     }
     aplica(t);
-    if (t.continua && !m_fechando)
-        m_timerConsulta.start();
+    if (t.continua && !m_fechando) m_timerConsulta.start();
 }
 
 void Tfrmpix::consultaDevolucao() {
     const Tela t = m_sessao.consultaDevolucao();
     aplica(t);
-    if (t.continua && !m_fechando)
-        m_timerDevolucao.start();
+    if (t.continua && !m_fechando) m_timerDevolucao.start();
 }
 
 void Tfrmpix::enter() {
@@ -205,15 +198,13 @@ void Tfrmpix::enter() {
             return;
         }
         aplica(t);
-        if (t.continua)
-            m_timerDevolucao.start();
+        if (t.continua) m_timerDevolucao.start();
         return;
     }
     m_sessao.resp().Emerro = false;
     m_sessao.resp().QTDEConsultas = 0;
     mensagem(QStringLiteral("CONSULTANDO..."));
-    if (m_segundos <= m_config.expiracao)
-        m_timerSegundos.start();
+    if (m_segundos <= m_config.expiracao) m_timerSegundos.start();
     m_timerConsulta.start();
 }
 
@@ -226,8 +217,7 @@ void Tfrmpix::esc() {
     const bool consultava = m_timerConsulta.isActive();
     m_timerConsulta.stop();
     auto retoma = [this, consultava] {
-        if (consultava || m_sessao.resp().StatusCobranca == SituacaoCobranca::Ativa)
-            m_timerConsulta.start(0);
+        if (consultava || m_sessao.resp().StatusCobranca == SituacaoCobranca::Ativa) m_timerConsulta.start(0);
     };
     QString msg;
     switch (m_sessao.esc(&msg)) {
@@ -240,8 +230,7 @@ void Tfrmpix::esc() {
         retoma();
         return;
     case SessaoPix::Esc::Fecha:
-        if (m_tela2)
-            m_tela2->close();
+        if (m_tela2) m_tela2->close();
         paraTudo();
         if (m_sessao.aprovado())
             accept();
@@ -251,7 +240,8 @@ void Tfrmpix::esc() {
     case SessaoPix::Esc::Pergunta:
         break;
     }
-    if (!m_dialogs.avisa(QStringLiteral("Deseja realmente Cancelar a Cobrança?"), Pergunta, QStringLiteral("* * *"))) {
+    if (!m_dialogs.avisa(QStringLiteral("Deseja realmente Cancelar a Cobrança?"), Pergunta,
+                         QStringLiteral("* * *"))) {
         retoma();
         return;
     }
@@ -272,14 +262,11 @@ void Tfrmpix::paraTudo() {
 }
 
 void Tfrmpix::done(int r) {
-    if (m_fechando)
-        return;
+    if (m_fechando) return;
     m_fechando = true;
     paraTudo();
-    if (m_tela2)
-        m_tela2->close();
-    if (m_config.destinoQr == 1 && m_pinpadLogo)
-        m_pinpadLogo();
+    if (m_tela2) m_tela2->close();
+    if (m_config.destinoQr == 1 && m_pinpadLogo) m_pinpadLogo();
     QDialog::done(r);
 }
 

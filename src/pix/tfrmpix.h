@@ -34,8 +34,8 @@ struct ConfigJanelaPix {
 class Tfrmpix : public QDialog {
     Q_OBJECT
 public:
-    Tfrmpix(SessaoPix& sessao, Dialogs& dialogs, ConfigJanelaPix config, std::function<void(const QString&)> log,
-            QWidget* parent = nullptr);
+    Tfrmpix(SessaoPix& sessao, Dialogs& dialogs, ConfigJanelaPix config,
+            std::function<void(const QString&)> log, QWidget* parent = nullptr);
     ~Tfrmpix() override;
 
     // Refund of the session's E2E with `valor`, instead of a payment.

@@ -34,16 +34,21 @@ Tfrmpix_tela2::Tfrmpix_tela2(const QString& forma, const QString& valor, QWidget
 
 bool Tfrmpix_tela2::abreNoSegundoMonitor() {
     const auto telas = QGuiApplication::screens();
-    if (telas.size() < 2)
-        return false;
+    if (telas.size() < 2) return false;
     const QRect g = telas.at(1)->geometry();
     setGeometry(g.left() + 20, g.top(), g.width(), g.height());
     showMaximized();
     return true;
 }
 
-void Tfrmpix_tela2::mensagem(const QString& texto) { m_mensagem->setText(texto); }
-void Tfrmpix_tela2::segundos(int n) { m_segundos->setText(QString::number(n)); }
-void Tfrmpix_tela2::qrcode(const QImage& img) { m_qr->setPixmap(QPixmap::fromImage(img)); }
+void Tfrmpix_tela2::mensagem(const QString& texto) {
+    m_mensagem->setText(texto);
+}
+void Tfrmpix_tela2::segundos(int n) {
+    m_segundos->setText(QString::number(n));
+}
+void Tfrmpix_tela2::qrcode(const QImage& img) {
+    m_qr->setPixmap(QPixmap::fromImage(img));
+}
 
 } // namespace quelvo::pix

@@ -8,7 +8,13 @@
 namespace quelvo::pix {
 
 // Charge status as the terminal shows it.
-enum class SituacaoCobranca { Nenhum = 0, Ativa = 1, Concluida = 2, RemovidaPeloRecebedor = 3, RemovidaPeloPsp = 4 };
+enum class SituacaoCobranca {
+    Nenhum = 0,
+    Ativa = 1,
+    Concluida = 2,
+    RemovidaPeloRecebedor = 3,
+    RemovidaPeloPsp = 4
+};
 // Refund status.
 enum class SituacaoDevolucao { Nenhum = 0, EmProcessamento = 1, Devolvido = 2, NaoRealizado = 3 };
 
@@ -38,6 +44,8 @@ struct TPIX_Req {
     TPIX_Resp Retorno_PIX;
 };
 
-inline QString statusAprovado() { return QStringLiteral("APPROVED"); }
+inline QString statusAprovado() {
+    return QStringLiteral("APPROVED");
+}
 
 } // namespace quelvo::pix

@@ -15,12 +15,9 @@ namespace abecs = quelvo::pix::abecs;
 
 PinPadEmulator::~PinPadEmulator() {
     m_parar = true;
-    if (m_thread.joinable())
-        m_thread.join();
-    if (m_master >= 0)
-        ::close(m_master);
-    if (m_slaveGuard >= 0)
-        ::close(m_slaveGuard);
+    if (m_thread.joinable()) m_thread.join();
+    if (m_master >= 0) ::close(m_master);
+    if (m_slaveGuard >= 0) ::close(m_slaveGuard);
 }
 
 bool PinPadEmulator::inicia(QString* why) {
@@ -52,11 +49,9 @@ void PinPadEmulator::roda() {
     char b[4096];
     while (!m_parar) {
         pollfd p{m_master, POLLIN, 0};
-        if (::poll(&p, 1, 20) <= 0 || !(p.revents & POLLIN))
-            continue;
+        if (::poll(&p, 1, 20) <= 0 || !(p.revents & POLLIN)) continue;
         const auto n = ::read(m_master, b, sizeof b);
-        if (n > 0 && !silencioso)
-            le(b, n);
+        if (n > 0 && !silencioso) le(b, n);
     }
 }
 
@@ -71,23 +66,22 @@ void PinPadEmulator::le(const char* b, qsizetype n) {
         }
         m_buffer.remove(0, ini);
         const qsizetype fim = abecs::fimDoPacote(m_buffer);
-        if (fim < 0)
-            return;
+        if (fim < 0) return;
         bool ok = false;
         const QByteArray cmd = abecs::desempacota(m_buffer.left(fim), &ok);
         m_buffer.remove(0, fim);
         const char resposta = ok ? abecs::ACK : abecs::NAK;
         [[maybe_unused]] const auto w = ::write(m_master, &resposta, 1);
-        if (!ok || cmd.size() < 6)
-            continue;
+        if (!ok || cmd.size() < 6) continue;
         const QByteArray id = cmd.left(3);
         const QByteArray dados = cmd.mid(6, cmd.mid(3, 3).toInt());
         comandos << QString::fromLatin1(id);
         if (id == "OPN" || id == "CLO") {
             responde(id, 0);
         } else if (id == "GIX") {
-            responde(id, 0, QByteArray::number(tela.width()).rightJustified(3, '0') +
-                                QByteArray::number(tela.height()).rightJustified(3, '0'));
+            responde(id, 0,
+                     QByteArray::number(tela.width()).rightJustified(3, '0') +
+                         QByteArray::number(tela.height()).rightJustified(3, '0'));
         } else if (id == "DSP") {
             textos << QString::fromLatin1(dados);
             responde(id, 0);

@@ -32,7 +32,7 @@ public:
     QMap<QString, int> tipos;         // name -> media type
     QStringList exibidas;             // media shown, in order
     QStringList textos;
-    QStringList comandos;             // command ids in order
+    QStringList comandos; // command ids in order
 
 private:
     void roda();

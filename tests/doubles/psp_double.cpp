@@ -26,26 +26,20 @@ QString aleatorio(int n) {
 QString padrao(const QStringList& linhas, const QString& esquema, const QString& propriedade) {
     const QString cabeca = QStringLiteral("    ") + esquema + QLatin1Char(':');
     int i = int(linhas.indexOf(cabeca));
-    if (i < 0)
-        return {};
+    if (i < 0) return {};
     bool naPropriedade = propriedade.isEmpty();
     for (++i; i < linhas.size(); ++i) {
         const QString& l = linhas.at(i);
-        if (!l.isEmpty() && !l.startsWith(QStringLiteral("     ")))
-            break; // the next schema
+        if (!l.isEmpty() && !l.startsWith(QStringLiteral("     "))) break; // the next schema
         const QString t = l.trimmed();
-        if (!naPropriedade && t == propriedade + QLatin1Char(':'))
-            naPropriedade = true;
+        if (!naPropriedade && t == propriedade + QLatin1Char(':')) naPropriedade = true;
         if (naPropriedade && t.startsWith(QStringLiteral("pattern:"))) {
             QString p = t.mid(8).trimmed();
             if (p.startsWith(QLatin1Char('"')))
                 p = p.mid(1, p.size() - 2).replace(QStringLiteral("\\\\"), QStringLiteral("\\"));
-            if (p.startsWith(QLatin1Char('/')) && p.endsWith(QLatin1Char('/')))
-                p = p.mid(1, p.size() - 2);
-            if (p.startsWith(QLatin1Char('^')))
-                p.remove(0, 1);
-            if (p.endsWith(QLatin1Char('$')))
-                p.chop(1);
+            if (p.startsWith(QLatin1Char('/')) && p.endsWith(QLatin1Char('/'))) p = p.mid(1, p.size() - 2);
+            if (p.startsWith(QLatin1Char('^'))) p.remove(0, 1);
+            if (p.endsWith(QLatin1Char('$'))) p.chop(1);
             return QStringLiteral("^(?:") + p + QStringLiteral(")$");
         }
     }
@@ -54,8 +48,8 @@ QString padrao(const QStringList& linhas, const QString& esquema, const QString&
 
 } // namespace
 
-bool PspDouble::inicia(const CertificadosServidor& certs, const QString& certClientePem, const QString& openapi,
-                       QString* why) {
+bool PspDouble::inicia(const CertificadosServidor& certs, const QString& certClientePem,
+                       const QString& openapi, QString* why) {
     QFile y(openapi);
     if (!openapi.isEmpty() && y.open(QIODevice::ReadOnly)) {
         const QStringList linhas = QString::fromUtf8(y.readAll()).split(QLatin1Char('\n'));
@@ -67,9 +61,11 @@ bool PspDouble::inicia(const CertificadosServidor& certs, const QString& certCli
             {"cnpj", {"PessoaJuridica", "cnpj"}},
         };
         for (const auto& [nome, onde] : quais) {
-            const QString p = padrao(linhas, QString::fromLatin1(onde.first), QString::fromLatin1(onde.second));
+            const QString p =
+                padrao(linhas, QString::fromLatin1(onde.first), QString::fromLatin1(onde.second));
             if (p.isEmpty()) {
-                *why = QStringLiteral("padrão %1 não encontrado em %2").arg(QString::fromLatin1(nome), openapi);
+                *why =
+                    QStringLiteral("padrão %1 não encontrado em %2").arg(QString::fromLatin1(nome), openapi);
                 return false;
             }
             m_padroes.insert(QString::fromLatin1(nome), QRegularExpression(p));
@@ -89,7 +85,8 @@ bool PspDouble::inicia(const CertificadosServidor& certs, const QString& certCli
     m_servidor.setSslConfiguration(conf);
     connect(&m_servidor, &QSslServer::errorOccurred, this,
             [this](QSslSocket*, QAbstractSocket::SocketError) { ++clientesSemCertificado; });
-    connect(&m_servidor, &QSslServer::peerVerifyError, this, [this](QSslSocket*, const QSslError&) { ++clientesSemCertificado; });
+    connect(&m_servidor, &QSslServer::peerVerifyError, this,
+            [this](QSslSocket*, const QSslError&) { ++clientesSemCertificado; });
     connect(&m_servidor, &QSslServer::pendingConnectionAvailable, this, [this] {
         while (QTcpSocket* t = m_servidor.nextPendingConnection()) {
             auto* s = qobject_cast<QSslSocket*>(t);
@@ -107,13 +104,16 @@ bool PspDouble::inicia(const CertificadosServidor& certs, const QString& certCli
     return true;
 }
 
-QUrl PspDouble::api() const { return QUrl(QStringLiteral("https://127.0.0.1:%1/api/v2").arg(porta())); }
-QUrl PspDouble::token() const { return QUrl(QStringLiteral("https://127.0.0.1:%1/oauth/token").arg(porta())); }
+QUrl PspDouble::api() const {
+    return QUrl(QStringLiteral("https://127.0.0.1:%1/api/v2").arg(porta()));
+}
+QUrl PspDouble::token() const {
+    return QUrl(QStringLiteral("https://127.0.0.1:%1/oauth/token").arg(porta()));
+}
 
 QString PspDouble::paga(const QString& txid) {
     Cob& c = cobrancas[txid];
-    if (c.status != u"ATIVA")
-        return c.e2e;
+    if (c.status != u"ATIVA") return c.e2e;
     c.status = QStringLiteral("CONCLUIDA");
     c.e2e = QStringLiteral("E") + aleatorio(31);
     txidDoE2e.insert(c.e2e, txid);
@@ -123,20 +123,24 @@ QString PspDouble::paga(const QString& txid) {
 void PspDouble::confere(const char* nome, const QString& valor, const QString& onde) {
     const auto p = m_padroes.constFind(QString::fromLatin1(nome));
     if (p != m_padroes.constEnd() && !p->match(valor).hasMatch())
-        problemas << QStringLiteral("%1: %2 \"%3\" fora do padrão %4").arg(onde, QString::fromLatin1(nome), valor, p->pattern());
+        problemas << QStringLiteral("%1: %2 \"%3\" fora do padrão %4")
+                         .arg(onde, QString::fromLatin1(nome), valor, p->pattern());
 }
 
-void PspDouble::responde(QSslSocket* s, int http, const QByteArray& razao, const QByteArray& corpo, const QByteArray& tipo) {
+void PspDouble::responde(QSslSocket* s, int http, const QByteArray& razao, const QByteArray& corpo,
+                         const QByteArray& tipo) {
     s->write("HTTP/1.1 " + QByteArray::number(http) + " " + razao + "\r\nContent-Type: " + tipo +
-             "\r\nContent-Length: " + QByteArray::number(corpo.size()) + "\r\nConnection: close\r\n\r\n" + corpo);
+             "\r\nContent-Length: " + QByteArray::number(corpo.size()) + "\r\nConnection: close\r\n\r\n" +
+             corpo);
     s->disconnectFromHost();
 }
 
 void PspDouble::problema(QSslSocket* s, int http, const QString& title, const QString& detail) {
-    const QJsonObject o{{QStringLiteral("type"), QStringLiteral("https://pix.bcb.gov.br/api/v2/error/CobOperacaoInvalida")},
-                        {QStringLiteral("title"), title},
-                        {QStringLiteral("status"), http},
-                        {QStringLiteral("detail"), detail}};
+    const QJsonObject o{
+        {QStringLiteral("type"), QStringLiteral("https://pix.bcb.gov.br/api/v2/error/CobOperacaoInvalida")},
+        {QStringLiteral("title"), title},
+        {QStringLiteral("status"), http},
+        {QStringLiteral("detail"), detail}};
     responde(s, http, "Erro", QJsonDocument(o).toJson(QJsonDocument::Compact), "application/problem+json");
 }
 
@@ -144,31 +148,27 @@ void PspDouble::atende(QSslSocket* s) {
     QByteArray& b = m_buffers[s];
     b += s->readAll();
     const qsizetype fim = b.indexOf("\r\n\r\n");
-    if (fim < 0)
-        return;
+    if (fim < 0) return;
     const QByteArray cab = b.left(fim);
     qsizetype tamanho = 0;
     QByteArray autorizacao;
     for (const QByteArray& l : cab.split('\n')) {
         const QByteArray t = l.trimmed();
-        if (t.toLower().startsWith("content-length:"))
-            tamanho = t.mid(15).trimmed().toLongLong();
-        if (t.toLower().startsWith("authorization:"))
-            autorizacao = t.mid(14).trimmed();
+        if (t.toLower().startsWith("content-length:")) tamanho = t.mid(15).trimmed().toLongLong();
+        if (t.toLower().startsWith("authorization:")) autorizacao = t.mid(14).trimmed();
     }
-    if (b.size() < fim + 4 + tamanho)
-        return;
+    if (b.size() < fim + 4 + tamanho) return;
     const QByteArray corpo = b.mid(fim + 4, tamanho);
     const QList<QByteArray> primeira = cab.left(cab.indexOf("\r\n")).split(' ');
     b.clear();
-    if (primeira.size() < 2)
-        return responde(s, 400, "Bad Request", {});
+    if (primeira.size() < 2) return responde(s, 400, "Bad Request", {});
     const QByteArray metodo = primeira.at(0);
     const QUrl url(QString::fromLatin1(primeira.at(1)));
     const QString caminho = url.path();
 
     if (caminho == u"/oauth/token") {
-        const QByteArray esperado = "Basic " + (clientId + QLatin1Char(':') + clientSecret).toUtf8().toBase64();
+        const QByteArray esperado =
+            "Basic " + (clientId + QLatin1Char(':') + clientSecret).toUtf8().toBase64();
         const QUrlQuery form(QString::fromUtf8(corpo));
         if (metodo != "POST" || autorizacao != esperado ||
             form.queryItemValue(QStringLiteral("grant_type")) != u"client_credentials")
@@ -182,11 +182,11 @@ void PspDouble::atende(QSslSocket* s) {
                             {QStringLiteral("expires_in"), tokenDuraSegundos}};
         return responde(s, 200, "OK", QJsonDocument(o).toJson(QJsonDocument::Compact));
     }
-    if (!caminho.startsWith(u"/api/v2/"))
-        return responde(s, 404, "Not Found", {});
+    if (!caminho.startsWith(u"/api/v2/")) return responde(s, 404, "Not Found", {});
     const QByteArray tok = autorizacao.startsWith("Bearer ") ? autorizacao.mid(7) : QByteArray();
     if (!m_tokens.contains(tok) || QDateTime::currentSecsSinceEpoch() >= m_venceEm.value(tok))
-        return responde(s, 401, "Unauthorized", R"({"title":"Não autorizado","detail":"token inválido ou expirado"})");
+        return responde(s, 401, "Unauthorized",
+                        R"({"title":"Não autorizado","detail":"token inválido ou expirado"})");
     pedidos << QString::fromLatin1(metodo) + QLatin1Char(' ') + caminho.mid(7);
     if (!falhas.isEmpty()) {
         switch (falhas.takeFirst()) {
@@ -197,7 +197,8 @@ void PspDouble::atende(QSslSocket* s) {
         case Falha::Problema:
             return problema(s, 404, problemaTitulo, problemaDetalhe);
         case Falha::Html:
-            return responde(s, 502, "Bad Gateway", "<html><body><h1>502 Bad Gateway</h1></body></html>", "text/html");
+            return responde(s, 502, "Bad Gateway", "<html><body><h1>502 Bad Gateway</h1></body></html>",
+                            "text/html");
         case Falha::Trava:
             return; // never answers
         }
@@ -214,10 +215,10 @@ QJsonObject PspDouble::pixJson(const Cob& c) const {
                                 {QStringLiteral("status"), d.status}});
     QJsonObject p{{QStringLiteral("endToEndId"), c.e2e},
                   {QStringLiteral("txid"), c.txid},
-                  {QStringLiteral("valor"), c.corpo.value(QStringLiteral("valor")).toObject().value(QStringLiteral("original"))},
+                  {QStringLiteral("valor"),
+                   c.corpo.value(QStringLiteral("valor")).toObject().value(QStringLiteral("original"))},
                   {QStringLiteral("horario"), QDateTime::currentDateTimeUtc().toString(Qt::ISODate)}};
-    if (!devs.isEmpty())
-        p.insert(QStringLiteral("devolucoes"), devs);
+    if (!devs.isEmpty()) p.insert(QStringLiteral("devolucoes"), devs);
     return p;
 }
 
@@ -229,18 +230,23 @@ QJsonObject PspDouble::cobJson(const Cob& c) const {
     if (!semLocation)
         o.insert(QStringLiteral("location"), QStringLiteral("pix.exemplo.com.br/qr/v2/") + c.txid.toLower());
     if (!semCopiaECola)
-        o.insert(QStringLiteral("pixCopiaECola"), QStringLiteral("00020101021226830014br.gov.bcb.pix2561pix.exemplo.com.br/qr/v2/") +
-                                                      c.txid.toLower() + QStringLiteral("5204000053039865802BR5913LOJA DE TESTE6009SAO PAULO62070503***63041D3D "));
-    if (!c.e2e.isEmpty())
-        o.insert(QStringLiteral("pix"), QJsonArray{pixJson(c)});
+        o.insert(
+            QStringLiteral("pixCopiaECola"),
+            QStringLiteral("00020101021226830014br.gov.bcb.pix2561pix.exemplo.com.br/qr/v2/") +
+                c.txid.toLower() +
+                QStringLiteral("5204000053039865802BR5913LOJA DE TESTE6009SAO PAULO62070503***63041D3D "));
+    if (!c.e2e.isEmpty()) o.insert(QStringLiteral("pix"), QJsonArray{pixJson(c)});
     return o;
 }
 
-void PspDouble::api(QSslSocket* s, const QByteArray& metodo, const QString& caminho, const QByteArray& corpo) {
+void PspDouble::api(QSslSocket* s, const QByteArray& metodo, const QString& caminho,
+                    const QByteArray& corpo) {
     const QJsonObject pedido = QJsonDocument::fromJson(corpo).object();
     const QStringList partes = caminho.split(QLatin1Char('/'), Qt::SkipEmptyParts);
     if (metodo == "POST" && caminho == u"/cob") {
-        confere("valor", pedido.value(QStringLiteral("valor")).toObject().value(QStringLiteral("original")).toString(), caminho);
+        confere("valor",
+                pedido.value(QStringLiteral("valor")).toObject().value(QStringLiteral("original")).toString(),
+                caminho);
         const QJsonObject dev = pedido.value(QStringLiteral("devedor")).toObject();
         if (dev.contains(QStringLiteral("cpf")))
             confere("cpf", dev.value(QStringLiteral("cpf")).toString(), caminho);
@@ -250,7 +256,10 @@ void PspDouble::api(QSslSocket* s, const QByteArray& metodo, const QString& cami
             problemas << QStringLiteral("/cob: devedor sem nome");
         if (pedido.value(QStringLiteral("chave")).toString().isEmpty())
             problemas << QStringLiteral("/cob: sem chave");
-        if (pedido.value(QStringLiteral("calendario")).toObject().value(QStringLiteral("expiracao")).toInt() <= 0)
+        if (pedido.value(QStringLiteral("calendario"))
+                .toObject()
+                .value(QStringLiteral("expiracao"))
+                .toInt() <= 0)
             problemas << QStringLiteral("/cob: sem expiração");
         Cob c;
         c.txid = aleatorio(32);
@@ -261,8 +270,7 @@ void PspDouble::api(QSslSocket* s, const QByteArray& metodo, const QString& cami
     if (partes.size() == 2 && partes.at(0) == u"cob") {
         const QString txid = partes.at(1);
         confere("txid", txid, caminho);
-        if (!cobrancas.contains(txid))
-            return problema(s, 404, problemaTitulo, problemaDetalhe);
+        if (!cobrancas.contains(txid)) return problema(s, 404, problemaTitulo, problemaDetalhe);
         Cob& c = cobrancas[txid];
         if (metodo == "GET") {
             ++c.consultas;
@@ -276,7 +284,8 @@ void PspDouble::api(QSslSocket* s, const QByteArray& metodo, const QString& cami
         }
         if (metodo == "PATCH") {
             if (pedido.value(QStringLiteral("status")).toString() != u"REMOVIDA_PELO_USUARIO_RECEBEDOR")
-                problemas << QStringLiteral("PATCH %1: status %2").arg(txid, pedido.value(QStringLiteral("status")).toString());
+                problemas << QStringLiteral("PATCH %1: status %2")
+                                 .arg(txid, pedido.value(QStringLiteral("status")).toString());
             if (recusaRemocao || c.status != u"ATIVA")
                 return problema(s, 400, QStringLiteral("Cobrança em estado incompatível."),
                                 QStringLiteral("A cobrança não está ATIVA e não pode ser alterada."));
@@ -288,7 +297,8 @@ void PspDouble::api(QSslSocket* s, const QByteArray& metodo, const QString& cami
         const QString e2e = partes.at(1);
         const QString txid = txidDoE2e.value(e2e);
         if (txid.isEmpty())
-            return problema(s, 404, QStringLiteral("Pix não encontrado."), QStringLiteral("Não existe Pix com o e2eid informado."));
+            return problema(s, 404, QStringLiteral("Pix não encontrado."),
+                            QStringLiteral("Não existe Pix com o e2eid informado."));
         Cob& c = cobrancas[txid];
         if (metodo == "GET" && partes.size() == 2) {
             for (auto& d : c.devolucoes)
@@ -306,12 +316,13 @@ void PspDouble::api(QSslSocket* s, const QByteArray& metodo, const QString& cami
             if (!c.devolucoes.contains(id)) // the same id again is the same refund
                 c.devolucoes.insert(id, Devolucao{id, pedido.value(QStringLiteral("valor")).toString()});
             const Devolucao& d = c.devolucoes.value(id);
-            return responde(s, 201, "Created",
-                            QJsonDocument(QJsonObject{{QStringLiteral("id"), d.id},
-                                                      {QStringLiteral("rtrId"), QStringLiteral("D") + c.e2e.mid(1)},
-                                                      {QStringLiteral("valor"), d.valor},
-                                                      {QStringLiteral("status"), d.status}})
-                                .toJson(QJsonDocument::Compact));
+            return responde(
+                s, 201, "Created",
+                QJsonDocument(QJsonObject{{QStringLiteral("id"), d.id},
+                                          {QStringLiteral("rtrId"), QStringLiteral("D") + c.e2e.mid(1)},
+                                          {QStringLiteral("valor"), d.valor},
+                                          {QStringLiteral("status"), d.status}})
+                    .toJson(QJsonDocument::Compact));
         }
     }
     return problema(s, 404, QStringLiteral("Recurso inexistente."), caminho);

@@ -41,7 +41,8 @@ public:
     };
 
     // Reads the patterns from the OpenAPI file at `openapi` (empty or missing: no checks).
-    bool inicia(const CertificadosServidor& certs, const QString& certClientePem, const QString& openapi, QString* why);
+    bool inicia(const CertificadosServidor& certs, const QString& certClientePem, const QString& openapi,
+                QString* why);
     quint16 porta() const { return m_servidor.serverPort(); }
     QUrl api() const;
     QUrl token() const;
@@ -55,22 +56,23 @@ public:
     QString clientId = QStringLiteral("cliente-pdv");
     QString clientSecret = QStringLiteral("segredo-do-cliente");
     int tokenDuraSegundos = 300;
-    int pagaNaConsulta = 0;         // a new charge is paid at its Nth poll (0: never by itself)
-    QString statusNaConsulta;       // with pagaNaConsulta: another status at that poll instead (REMOVIDA_PELO_PSP, ...)
+    int pagaNaConsulta = 0; // a new charge is paid at its Nth poll (0: never by itself)
+    QString
+        statusNaConsulta; // with pagaNaConsulta: another status at that poll instead (REMOVIDA_PELO_PSP, ...)
     bool semCopiaECola = false;
     bool semLocation = false;
-    int devolvidaNaConsulta = 1;    // a refund is returned at its Nth consultation of the PIX
+    int devolvidaNaConsulta = 1; // a refund is returned at its Nth consultation of the PIX
     QString devolucaoFinal = QStringLiteral("DEVOLVIDO");
-    bool recusaDevolucao = false;   // refunds answered with a problem body
-    bool recusaRemocao = false;     // PATCH answered with a problem body
-    QList<Falha> falhas;            // the next answers of the API (not of the token), in order
+    bool recusaDevolucao = false; // refunds answered with a problem body
+    bool recusaRemocao = false;   // PATCH answered with a problem body
+    QList<Falha> falhas;          // the next answers of the API (not of the token), in order
     QString problemaTitulo = QStringLiteral("Cobrança não encontrada.");
     QString problemaDetalhe = QStringLiteral("Não existe cobrança para o txid informado.");
 
-    QMap<QString, Cob> cobrancas;   // by txid
+    QMap<QString, Cob> cobrancas; // by txid
     QHash<QString, QString> txidDoE2e;
-    QStringList pedidos;            // "METHOD path" of every API request
-    QStringList problemas;          // what broke the API's patterns or the protocol
+    QStringList pedidos;   // "METHOD path" of every API request
+    QStringList problemas; // what broke the API's patterns or the protocol
     int tokensEmitidos = 0;
     int clientesSemCertificado = 0;
 

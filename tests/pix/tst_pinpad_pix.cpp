@@ -94,7 +94,8 @@ private slots:
     void falhas() {
         QImage qr(21, 21, QImage::Format_RGB32);
         QString motivo;
-        PinPadPix inexistente(config(m_dir.filePath(QStringLiteral("nao-existe"))), QString(), [](const QString&) {});
+        PinPadPix inexistente(config(m_dir.filePath(QStringLiteral("nao-existe"))), QString(),
+                              [](const QString&) {});
         QVERIFY(!inexistente.Envia_qrcode_pin_pad(qr, &motivo));
         QVERIFY(motivo.contains(QStringLiteral("não abre")));
 

@@ -37,20 +37,39 @@ private slots:
         QTest::addColumn<QString>("valor");
         QTest::addColumn<QString>("esperado");
         // Customer 0 or 1: no document reaches the body.
-        QTest::newRow("sem cliente") << "" << "" << "12,5"
-                                     << R"({"calendario":{"expiracao":300},"chave":"chave@loja.com.br","valor":{"original":"12.50"}})";
-        QTest::newRow("cpf valido") << "529.982.247-25" << "Maria da Silva" << "1"
-                                    << R"({"calendario":{"expiracao":300},"chave":"chave@loja.com.br","devedor":{"cpf":"52998224725","nome":"Maria da Silva"},"valor":{"original":"1.00"}})";
-        QTest::newRow("cnpj numerico") << "11.222.333/0001-81" << "Loja Ltda" << "1234567.891"
-                                       << R"({"calendario":{"expiracao":300},"chave":"chave@loja.com.br","devedor":{"cnpj":"11222333000181","nome":"Loja Ltda"},"valor":{"original":"1234567.89"}})";
-        QTest::newRow("cnpj alfanumerico") << "12.ABC.345/01DE-35" << "Empresa Nova" << "0.1"
-                                           << R"({"calendario":{"expiracao":300},"chave":"chave@loja.com.br","devedor":{"cnpj":"12ABC34501DE35","nome":"Empresa Nova"},"valor":{"original":"0.10"}})";
-        QTest::newRow("documento invalido") << "123.456.789-00" << "Fulano" << "5"
-                                            << R"({"calendario":{"expiracao":300},"chave":"chave@loja.com.br","valor":{"original":"5.00"}})";
-        QTest::newRow("sem nome") << "529.982.247-25" << "  " << "5"
-                                  << R"({"calendario":{"expiracao":300},"chave":"chave@loja.com.br","valor":{"original":"5.00"}})";
-        QTest::newRow("nome longo") << "529.982.247-25" << QString(201, QLatin1Char('A')) << "5"
-                                    << R"({"calendario":{"expiracao":300},"chave":"chave@loja.com.br","valor":{"original":"5.00"}})";
+        QTest::newRow("sem cliente")
+            << ""
+            << ""
+            << "12,5"
+            << R"({"calendario":{"expiracao":300},"chave":"chave@loja.com.br","valor":{"original":"12.50"}})";
+        QTest::newRow("cpf valido")
+            << "529.982.247-25"
+            << "Maria da Silva"
+            << "1"
+            << R"({"calendario":{"expiracao":300},"chave":"chave@loja.com.br","devedor":{"cpf":"52998224725","nome":"Maria da Silva"},"valor":{"original":"1.00"}})";
+        QTest::newRow("cnpj numerico")
+            << "11.222.333/0001-81"
+            << "Loja Ltda"
+            << "1234567.891"
+            << R"({"calendario":{"expiracao":300},"chave":"chave@loja.com.br","devedor":{"cnpj":"11222333000181","nome":"Loja Ltda"},"valor":{"original":"1234567.89"}})";
+        QTest::newRow("cnpj alfanumerico")
+            << "12.ABC.345/01DE-35"
+            << "Empresa Nova"
+            << "0.1"
+            << R"({"calendario":{"expiracao":300},"chave":"chave@loja.com.br","devedor":{"cnpj":"12ABC34501DE35","nome":"Empresa Nova"},"valor":{"original":"0.10"}})";
+        QTest::newRow("documento invalido")
+            << "123.456.789-00"
+            << "Fulano"
+            << "5"
+            << R"({"calendario":{"expiracao":300},"chave":"chave@loja.com.br","valor":{"original":"5.00"}})";
+        QTest::newRow("sem nome")
+            << "529.982.247-25"
+            << "  "
+            << "5"
+            << R"({"calendario":{"expiracao":300},"chave":"chave@loja.com.br","valor":{"original":"5.00"}})";
+        QTest::newRow("nome longo")
+            << "529.982.247-25" << QString(201, QLatin1Char('A')) << "5"
+            << R"({"calendario":{"expiracao":300},"chave":"chave@loja.com.br","valor":{"original":"5.00"}})";
     }
     void corpo() {
         QFETCH(QString, documento);
@@ -71,32 +90,39 @@ private slots:
         QTest::addColumn<bool>("tentar");
         QTest::addColumn<bool>("fecha");
         QTest::addColumn<QString>("aviso");
-        auto r = [](SituacaoCobranca c, SituacaoDevolucao d = SituacaoDevolucao::Nenhum, bool aprovada = false, bool erro = false) {
+        auto r = [](SituacaoCobranca c, SituacaoDevolucao d = SituacaoDevolucao::Nenhum,
+                    bool aprovada = false, bool erro = false) {
             TPIX_Resp x;
             x.StatusCobranca = c;
             x.StatusDevolucao = d;
             x.Emerro = erro;
-            if (aprovada)
-                x.statusTransaction = statusAprovado();
+            if (aprovada) x.statusTransaction = statusAprovado();
             return x;
         };
-        QTest::newRow("ativa") << r(SituacaoCobranca::Ativa) << "AGUARDANDO PAGAMENTO" << false << false << "";
-        QTest::newRow("concluida") << r(SituacaoCobranca::Concluida, SituacaoDevolucao::Nenhum, true) << "PAGAMENTO FINALIZADO"
-                                   << false << true << "Pagamento Realizado";
+        QTest::newRow("ativa") << r(SituacaoCobranca::Ativa) << "AGUARDANDO PAGAMENTO" << false << false
+                               << "";
+        QTest::newRow("concluida") << r(SituacaoCobranca::Concluida, SituacaoDevolucao::Nenhum, true)
+                                   << "PAGAMENTO FINALIZADO" << false << true << "Pagamento Realizado";
         // Concluded without the PIX that pays it is not an approval.
-        QTest::newRow("concluida sem pix") << r(SituacaoCobranca::Concluida) << "COMUNICANDO..." << false << false << "";
-        QTest::newRow("removida recebedor") << r(SituacaoCobranca::RemovidaPeloRecebedor) << "PAGAMENTO CANCELADO" << false
-                                            << false << "";
-        QTest::newRow("removida psp") << r(SituacaoCobranca::RemovidaPeloPsp) << "CANCELADO PELO PSP" << true << false << "";
-        QTest::newRow("desconhecido") << r(SituacaoCobranca::Nenhum) << "COMUNICANDO..." << false << false << "";
-        QTest::newRow("devolucao pendente") << r(SituacaoCobranca::Concluida, SituacaoDevolucao::EmProcessamento)
-                                            << "DEVOLUÇAO PENDENTE" << false << false << "";
-        QTest::newRow("devolvido") << r(SituacaoCobranca::Concluida, SituacaoDevolucao::Devolvido) << "PAGAMENTO DEVOLVIDO"
-                                   << false << true << "Pagamento Estornado com Sucesso";
-        QTest::newRow("devolucao nao realizada") << r(SituacaoCobranca::Concluida, SituacaoDevolucao::NaoRealizado)
-                                                 << "DEVOLUÇÃO NÃO REALIZADA" << true << false << "";
-        QTest::newRow("erro") << r(SituacaoCobranca::Ativa, SituacaoDevolucao::Nenhum, false, true) << "ERRO AO CONSULTAR"
-                              << true << false << "";
+        QTest::newRow("concluida sem pix")
+            << r(SituacaoCobranca::Concluida) << "COMUNICANDO..." << false << false << "";
+        QTest::newRow("removida recebedor")
+            << r(SituacaoCobranca::RemovidaPeloRecebedor) << "PAGAMENTO CANCELADO" << false << false << "";
+        QTest::newRow("removida psp")
+            << r(SituacaoCobranca::RemovidaPeloPsp) << "CANCELADO PELO PSP" << true << false << "";
+        QTest::newRow("desconhecido")
+            << r(SituacaoCobranca::Nenhum) << "COMUNICANDO..." << false << false << "";
+        QTest::newRow("devolucao pendente")
+            << r(SituacaoCobranca::Concluida, SituacaoDevolucao::EmProcessamento) << "DEVOLUÇAO PENDENTE"
+            << false << false << "";
+        QTest::newRow("devolvido") << r(SituacaoCobranca::Concluida, SituacaoDevolucao::Devolvido)
+                                   << "PAGAMENTO DEVOLVIDO" << false << true
+                                   << "Pagamento Estornado com Sucesso";
+        QTest::newRow("devolucao nao realizada")
+            << r(SituacaoCobranca::Concluida, SituacaoDevolucao::NaoRealizado) << "DEVOLUÇÃO NÃO REALIZADA"
+            << true << false << "";
+        QTest::newRow("erro") << r(SituacaoCobranca::Ativa, SituacaoDevolucao::Nenhum, false, true)
+                              << "ERRO AO CONSULTAR" << true << false << "";
     }
     void status() {
         QFETCH(TPIX_Resp, resp);
@@ -117,13 +143,20 @@ private slots:
         QTest::addColumn<int>("expiracao");
         QTest::addColumn<QString>("chave");
         QTest::addColumn<QString>("trecho");
-        QTest::newRow("nao configurado") << -1 << 300 << "k" << "";
-        QTest::newRow("shipay") << 0 << 300 << "k" << "Shipay";
-        QTest::newRow("pixpdv") << 9 << 300 << "k" << "PixPDV";
-        QTest::newRow("mercado pago") << 14 << 300 << "k" << "Mercado Pago";
-        QTest::newRow("gate2all") << 15 << 300 << "k" << "Gate2All";
-        QTest::newRow("sem expiracao") << 5 << 0 << "k" << "tempo da cobrança";
-        QTest::newRow("sem chave") << 5 << 300 << "" << "Sicoob";
+        QTest::newRow("nao configurado") << -1 << 300 << "k"
+                                         << "";
+        QTest::newRow("shipay") << 0 << 300 << "k"
+                                << "Shipay";
+        QTest::newRow("pixpdv") << 9 << 300 << "k"
+                                << "PixPDV";
+        QTest::newRow("mercado pago") << 14 << 300 << "k"
+                                      << "Mercado Pago";
+        QTest::newRow("gate2all") << 15 << 300 << "k"
+                                  << "Gate2All";
+        QTest::newRow("sem expiracao") << 5 << 0 << "k"
+                                       << "tempo da cobrança";
+        QTest::newRow("sem chave") << 5 << 300 << ""
+                                   << "Sicoob";
     }
     void entrada() {
         QFETCH(int, psp);
@@ -147,8 +180,8 @@ private slots:
 
     void brcode() {
         QCOMPARE(crcBrCode("123456789"), QStringLiteral("29B1"));
-        const QString s = brCodeDinamico(QStringLiteral("https://pix.exemplo.com.br/qr/v2/abc"), QStringLiteral("Padaria São João"),
-                                         QStringLiteral("São Paulo"));
+        const QString s = brCodeDinamico(QStringLiteral("https://pix.exemplo.com.br/qr/v2/abc"),
+                                         QStringLiteral("Padaria São João"), QStringLiteral("São Paulo"));
         QVERIFY(s.contains(QStringLiteral("2528pix.exemplo.com.br/qr/v2/abc")));
         QVERIFY(s.contains(QStringLiteral("5916PADARIA SAO JOAO6009SAO PAULO")));
         QCOMPARE(s.right(4), crcBrCode(s.left(s.size() - 4).toLatin1()));

@@ -3,8 +3,8 @@
 #include "pix/cliente_pix_api.h"
 #include "pix/pendentes_pix.h"
 #include "pix/perfis_psp.h"
-#include "pix/registro_pix.h"
 #include "pix/registro_cobranca.h"
+#include "pix/registro_pix.h"
 #include "pix/sessao_pix.h"
 #include "psp_double.h"
 #include "store/database.h"
@@ -28,9 +28,9 @@ bool openssl(const QStringList& args) {
 
 QString openapi() {
     const QString env = qEnvironmentVariable("QUELVO_PIX_OPENAPI");
-    if (!env.isEmpty())
-        return env;
-    return QDir(qEnvironmentVariable("QUELVO_SOURCE")).filePath(QStringLiteral("../shared/pix/bcb-api-pix-openapi-v2.9.0.yaml"));
+    if (!env.isEmpty()) return env;
+    return QDir(qEnvironmentVariable("QUELVO_SOURCE"))
+        .filePath(QStringLiteral("../shared/pix/bcb-api-pix-openapi-v2.9.0.yaml"));
 }
 
 } // namespace
@@ -56,8 +56,7 @@ class TstPixPsp : public QObject {
         c.clientSecret = m_psp->clientSecret;
         c.autoridades = QSslCertificate::fromPath(m_servidor.caPem);
         c.timeoutMs = 1500;
-        if (comCertificado)
-            c.certificado = carregaPem(m_cliPem, m_cliKey).value();
+        if (comCertificado) c.certificado = carregaPem(m_cliPem, m_cliKey).value();
         return c;
     }
     PerfilPsp perfil() {
@@ -72,8 +71,9 @@ class TstPixPsp : public QObject {
         req->linha = linha;
         req->Requisicao_valor = *Decimal::parse(valor);
         m_reqs << req;
-        return std::make_unique<SessaoPix>(*m_cliente, *m_registro, m_tdm->banco(), m_relogio,
-                                           [this](const QString& l) { m_log << l; }, *req);
+        return std::make_unique<SessaoPix>(
+            *m_cliente, *m_registro, m_tdm->banco(), m_relogio, [this](const QString& l) { m_log << l; },
+            *req);
     }
     DadosCobranca dados(const QString& valor = QStringLiteral("12.5")) {
         DadosCobranca d;
@@ -85,12 +85,14 @@ class TstPixPsp : public QObject {
     }
     SessaoPix::Inicio inicia(SessaoPix& s, const QString& valor = QStringLiteral("12.5")) {
         QString msg;
-        const auto r = s.inicia(dados(valor), Recebedor{QStringLiteral("Loja"), QStringLiteral("Cidade")}, &msg);
-        if (r == SessaoPix::Inicio::Recusada)
-            qWarning() << msg;
+        const auto r =
+            s.inicia(dados(valor), Recebedor{QStringLiteral("Loja"), QStringLiteral("Cidade")}, &msg);
+        if (r == SessaoPix::Inicio::Recusada) qWarning() << msg;
         return r;
     }
-    int linhasPix() { return m_tdm->banco().scalar(QStringLiteral("SELECT COUNT(*) FROM pix")).value().toInt(); }
+    int linhasPix() {
+        return m_tdm->banco().scalar(QStringLiteral("SELECT COUNT(*) FROM pix")).value().toInt();
+    }
     int emCurso() { return int(m_registro->pendentes().value().size()); }
 
 private slots:
@@ -101,19 +103,21 @@ private slots:
         m_cliPem = d.filePath(QStringLiteral("cliente.pem"));
         m_cliKey = d.filePath(QStringLiteral("cliente.key"));
         m_cliPfx = d.filePath(QStringLiteral("cliente.pfx"));
-        QVERIFY(openssl({QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("rsa:2048"),
-                         QStringLiteral("-nodes"), QStringLiteral("-keyout"), m_cliKey, QStringLiteral("-out"), m_cliPem,
-                         QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"), QStringLiteral("/CN=pdv-teste")}));
+        QVERIFY(openssl({QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
+                         QStringLiteral("rsa:2048"), QStringLiteral("-nodes"), QStringLiteral("-keyout"),
+                         m_cliKey, QStringLiteral("-out"), m_cliPem, QStringLiteral("-days"),
+                         QStringLiteral("2"), QStringLiteral("-subj"), QStringLiteral("/CN=pdv-teste")}));
         QVERIFY(openssl({QStringLiteral("pkcs12"), QStringLiteral("-export"), QStringLiteral("-in"), m_cliPem,
-                         QStringLiteral("-inkey"), m_cliKey, QStringLiteral("-out"), m_cliPfx, QStringLiteral("-passout"),
-                         QStringLiteral("pass:senha-pfx")}));
+                         QStringLiteral("-inkey"), m_cliKey, QStringLiteral("-out"), m_cliPfx,
+                         QStringLiteral("-passout"), QStringLiteral("pass:senha-pfx")}));
     }
 
     void init() {
         QString why;
         m_pasta = std::make_unique<test::PastaDeTrabalho>();
         QVERIFY2(m_pasta->prepara(QStringLiteral("sqlite"), &why), qPrintable(why));
-        auto tdm = store::Tdm::open(m_pasta->path(), QString::fromLatin1(QTest::currentDataTag()) + QString::fromLatin1(QTest::currentTestFunction()));
+        auto tdm = store::Tdm::open(m_pasta->path(), QString::fromLatin1(QTest::currentDataTag()) +
+                                                         QString::fromLatin1(QTest::currentTestFunction()));
         QVERIFY2(tdm, qPrintable(tdm.error()));
         m_tdm = std::move(tdm).value();
         m_psp = std::make_unique<PspDouble>();
@@ -143,7 +147,11 @@ private slots:
         QVERIFY(s->resp().QRCode.startsWith(QStringLiteral("000201")));
         QCOMPARE(emCurso(), 1);
         const QString txid = s->resp().TxID;
-        QCOMPARE(m_psp->cobrancas.value(txid).corpo.value(QStringLiteral("valor")).toObject().value(QStringLiteral("original")).toString(),
+        QCOMPARE(m_psp->cobrancas.value(txid)
+                     .corpo.value(QStringLiteral("valor"))
+                     .toObject()
+                     .value(QStringLiteral("original"))
+                     .toString(),
                  QStringLiteral("12.50"));
         Tela t = s->consulta(36);
         QCOMPARE(t.texto, QStringLiteral("AGUARDANDO PAGAMENTO"));
@@ -153,7 +161,8 @@ private slots:
         QVERIFY(s->aprovado());
         QCOMPARE(s->resp().E2E, m_psp->cobrancas.value(txid).e2e);
         QCOMPARE(linhasPix(), 1);
-        const auto row = m_tdm->banco().firstRow(QStringLiteral("SELECT NSU, E2E, valor, operacao FROM pix")).value();
+        const auto row =
+            m_tdm->banco().firstRow(QStringLiteral("SELECT NSU, E2E, valor, operacao FROM pix")).value();
         QCOMPARE(row.text(QStringLiteral("NSU")), txid);
         QCOMPARE(row.decimal(QStringLiteral("valor")), *Decimal::parse(u"12.5"));
         QCOMPARE(row.integer(QStringLiteral("operacao")), 3);
@@ -177,12 +186,12 @@ private slots:
         auto s = sessao(QStringLiteral("venda-2/1"));
         QCOMPARE(inicia(*s), SessaoPix::Inicio::Exibe);
         QVERIFY(s->consulta(36).continua);
-        if (pagaNoFim)
-            m_psp->paga(s->resp().TxID);
+        if (pagaNoFim) m_psp->paga(s->resp().TxID);
         const Tela t = s->expira();
         QVERIFY(t.fecha);
         QCOMPARE(s->aprovado(), pagaNoFim);
-        QCOMPARE(t.aviso, pagaNoFim ? QStringLiteral("Pagamento Realizado") : QStringLiteral("COBRANÇA EXPIRADA!, Reinicie o pagamento!"));
+        QCOMPARE(t.aviso, pagaNoFim ? QStringLiteral("Pagamento Realizado")
+                                    : QStringLiteral("COBRANÇA EXPIRADA!, Reinicie o pagamento!"));
         QCOMPARE(m_psp->cobrancas.value(s->resp().TxID).status,
                  pagaNoFim ? QStringLiteral("CONCLUIDA") : QStringLiteral("REMOVIDA_PELO_USUARIO_RECEBEDOR"));
         QCOMPARE(linhasPix(), pagaNoFim ? 1 : 0);
@@ -209,8 +218,7 @@ private slots:
         QVERIFY(!s->aprovado());
         QCOMPARE(emCurso(), 1);
         m_psp->recusaRemocao = false;
-        if (pagaEntre)
-            m_psp->paga(txid);
+        if (pagaEntre) m_psp->paga(txid);
         auto s2 = sessao(QStringLiteral("venda-3/1"), novoValor);
         const auto r = inicia(*s2, novoValor);
         if (pagaEntre) {
@@ -245,10 +253,8 @@ private slots:
         QCOMPARE(inicia(*s), SessaoPix::Inicio::Exibe);
         QVERIFY(s->consulta(36).continua);
         const QString txid = s->resp().TxID;
-        if (caso == u"paga")
-            m_psp->paga(txid);
-        if (caso == u"falha")
-            m_psp->recusaRemocao = true;
+        if (caso == u"paga") m_psp->paga(txid);
+        if (caso == u"falha") m_psp->recusaRemocao = true;
         QString msg;
         const auto e = s->esc(&msg);
         if (caso == u"paga") {
@@ -300,7 +306,8 @@ private slots:
     void falhas_data() {
         QTest::addColumn<int>("falha");
         QTest::addColumn<QString>("trecho");
-        QTest::newRow("problema") << int(PspDouble::Falha::Problema) << "Cobrança não encontrada.\nNão existe cobrança";
+        QTest::newRow("problema") << int(PspDouble::Falha::Problema)
+                                  << "Cobrança não encontrada.\nNão existe cobrança";
         QTest::newRow("html") << int(PspDouble::Falha::Html) << "HTTP 502 Bad Gateway";
         QTest::newRow("500") << int(PspDouble::Falha::Http500) << "HTTP 500";
         QTest::newRow("503") << int(PspDouble::Falha::Http503) << "HTTP 503";
@@ -317,7 +324,9 @@ private slots:
         QCOMPARE(t.texto, QStringLiteral("ERRO AO CONSULTAR"));
         QVERIFY(t.tentarNovamente);
         QVERIFY(!t.continua);
-        QVERIFY2(t.aviso.startsWith(QStringLiteral("Erro ao consultar cobrança\n")) && t.aviso.contains(trecho), qPrintable(t.aviso));
+        QVERIFY2(t.aviso.startsWith(QStringLiteral("Erro ao consultar cobrança\n")) &&
+                     t.aviso.contains(trecho),
+                 qPrintable(t.aviso));
         QCOMPARE(emCurso(), 1);
         QVERIFY(!s->aprovado());
         // Esc after the error closes the window; the charge is removed once the PSP answers again.
@@ -374,7 +383,8 @@ private slots:
         m_psp->recusaDevolucao = recusa;
         TPIX_Req req;
         req.Retorno_PIX.E2E = e2e;
-        SessaoPix d(*m_cliente, *m_registro, m_tdm->banco(), m_relogio, [](const QString&) {}, req);
+        SessaoPix d(
+            *m_cliente, *m_registro, m_tdm->banco(), m_relogio, [](const QString&) {}, req);
         Tela t = d.solicitaDevolucao(*Decimal::parse(u"7.3"));
         if (recusa) {
             QCOMPARE(t.texto, QStringLiteral("DEVOLUÇÃO NÃO REALIZADA"));
@@ -420,7 +430,8 @@ private slots:
         QCOMPARE(r.encerradas, 1);
         QCOMPARE(r.ativas, 1);
         QCOMPARE(linhasPix(), 1);
-        QCOMPARE(m_psp->cobrancas.value(velha->resp().TxID).status, QStringLiteral("REMOVIDA_PELO_USUARIO_RECEBEDOR"));
+        QCOMPARE(m_psp->cobrancas.value(velha->resp().TxID).status,
+                 QStringLiteral("REMOVIDA_PELO_USUARIO_RECEBEDOR"));
         QVERIFY(m_registro->daLinha(QStringLiteral("venda-11/1")).value()->aprovada);
         QVERIFY(!m_registro->daLinha(QStringLiteral("venda-11/3")).value());
         QCOMPARE(emCurso(), 2);
@@ -436,9 +447,11 @@ private slots:
         QVERIFY2(tdm, qPrintable(tdm.error()));
         auto& banco = tdm.value()->banco();
         for (int i = 0; i < 2; ++i)
-            QVERIFY(gravaPix(banco, m_relogio.now(), QStringLiteral("TX123456789012345678901234567"), *Decimal::parse(u"10.05"),
-                             QStringLiteral("E1234567890123456789012345678901")));
-        const auto row = banco.firstRow(QStringLiteral("SELECT COUNT(*) AS n, MAX(valor) AS v, MAX(dh) AS dh FROM pix")).value();
+            QVERIFY(gravaPix(banco, m_relogio.now(), QStringLiteral("TX123456789012345678901234567"),
+                             *Decimal::parse(u"10.05"), QStringLiteral("E1234567890123456789012345678901")));
+        const auto row =
+            banco.firstRow(QStringLiteral("SELECT COUNT(*) AS n, MAX(valor) AS v, MAX(dh) AS dh FROM pix"))
+                .value();
         QCOMPARE(row.integer(QStringLiteral("n")), 1);
         QCOMPARE(row.decimal(QStringLiteral("v")), *Decimal::parse(u"10.05"));
     }
@@ -466,11 +479,13 @@ private slots:
     // The settings of a provider row: PFX and password, key, client id and secret, charge expiry.
     void configuracao() {
         auto& db = m_tdm->dblocal();
-        QVERIFY(db.execute(QStringLiteral("UPDATE path SET pix_psp_atual = 1, pix_timeout_cobranca = 90, Pix_PSPBB_Chave = ?, "
-                                          "pix_PSPBB_ClienteID = ?, pix_PSPBB_ClientSecret = ?, pix_PSPBB_arq_PFX = ?, "
-                                          "pix_PSPBB_Senha = ?, pix_PSPBB_DevKey = ?"),
-                           {QStringLiteral("chave@loja.com.br"), m_psp->clientId, m_psp->clientSecret, m_cliPfx,
-                            QStringLiteral("senha-pfx"), QStringLiteral("dev")}));
+        QVERIFY(db.execute(
+            QStringLiteral(
+                "UPDATE path SET pix_psp_atual = 1, pix_timeout_cobranca = 90, Pix_PSPBB_Chave = ?, "
+                "pix_PSPBB_ClienteID = ?, pix_PSPBB_ClientSecret = ?, pix_PSPBB_arq_PFX = ?, "
+                "pix_PSPBB_Senha = ?, pix_PSPBB_DevKey = ?"),
+            {QStringLiteral("chave@loja.com.br"), m_psp->clientId, m_psp->clientSecret, m_cliPfx,
+             QStringLiteral("senha-pfx"), QStringLiteral("dev")}));
         const auto path = db.firstRow(QStringLiteral("SELECT * FROM path")).value();
         PerfilPsp p = perfil();
         auto cfg = configuracaoPsp(path, p);
@@ -483,7 +498,8 @@ private slots:
         d.chave = cfg.value().chave;
         QVERIFY(cliente->criaCobranca(corpoCobranca(d)));
         // A wrong PFX password is refused at entry, and the message does not carry the password.
-        QVERIFY(db.execute(QStringLiteral("UPDATE path SET pix_PSPBB_Senha = ?"), {QStringLiteral("errada-123")}));
+        QVERIFY(db.execute(QStringLiteral("UPDATE path SET pix_PSPBB_Senha = ?"),
+                           {QStringLiteral("errada-123")}));
         const auto ruim = configuracaoPsp(db.firstRow(QStringLiteral("SELECT * FROM path")).value(), p);
         QVERIFY(!ruim);
         QVERIFY(!ruim.error().contains(QStringLiteral("errada-123")));

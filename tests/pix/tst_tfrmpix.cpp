@@ -50,8 +50,9 @@ class TstTfrmpix : public QObject {
         m_req.linha = QStringLiteral("venda/1");
         m_req.Forma_Pagamento = QStringLiteral("PIX");
         m_req.Requisicao_valor = Decimal(25);
-        m_sessao = std::make_unique<SessaoPix>(*m_cliente, *m_registro, m_tdm->banco(), m_relogio,
-                                               [this](const QString& l) { m_log << l; }, m_req);
+        m_sessao = std::make_unique<SessaoPix>(
+            *m_cliente, *m_registro, m_tdm->banco(), m_relogio, [this](const QString& l) { m_log << l; },
+            m_req);
         DadosCobranca d;
         d.expiracao = 60;
         d.valor = Decimal(25);
@@ -67,9 +68,11 @@ private slots:
         m_cliPem = QDir(m_certs.path()).filePath(QStringLiteral("cliente.pem"));
         m_cliKey = QDir(m_certs.path()).filePath(QStringLiteral("cliente.key"));
         QCOMPARE(QProcess::execute(QStringLiteral("openssl"),
-                                   {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("rsa:2048"),
-                                    QStringLiteral("-nodes"), QStringLiteral("-keyout"), m_cliKey, QStringLiteral("-out"), m_cliPem,
-                                    QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"), QStringLiteral("/CN=pdv")}),
+                                   {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
+                                    QStringLiteral("rsa:2048"), QStringLiteral("-nodes"),
+                                    QStringLiteral("-keyout"), m_cliKey, QStringLiteral("-out"), m_cliPem,
+                                    QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"),
+                                    QStringLiteral("/CN=pdv")}),
                  0);
     }
     void init() {
@@ -142,7 +145,8 @@ private slots:
         QTRY_VERIFY(!janela.lblmensagem()->text().isEmpty());
         QTest::keyClick(&janela, Qt::Key_Escape);
         QTRY_VERIFY_WITH_TIMEOUT(!janela.isVisible(), 5000);
-        QVERIFY(m_dialogs.mensagens.contains(QStringLiteral("Deseja realmente Cancelar a Cobrança? | * * *")));
+        QVERIFY(
+            m_dialogs.mensagens.contains(QStringLiteral("Deseja realmente Cancelar a Cobrança? | * * *")));
         QVERIFY(m_dialogs.mensagens.contains(QStringLiteral("Cobrança cancelada com sucesso")));
         QCOMPARE(m_psp->cobrancas.first().status, QStringLiteral("REMOVIDA_PELO_USUARIO_RECEBEDOR"));
     }
@@ -179,7 +183,8 @@ private slots:
         m_psp->devolvidaNaConsulta = 2;
         TPIX_Req req;
         req.Retorno_PIX.E2E = m_req.Retorno_PIX.E2E;
-        SessaoPix devolucao(*m_cliente, *m_registro, m_tdm->banco(), m_relogio, [](const QString&) {}, req);
+        SessaoPix devolucao(
+            *m_cliente, *m_registro, m_tdm->banco(), m_relogio, [](const QString&) {}, req);
         Tfrmpix janela(devolucao, m_dialogs, config(), [this](const QString& l) { m_log << l; });
         janela.modoDevolucao(Decimal(25));
         janela.show();
