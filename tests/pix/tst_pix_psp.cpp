@@ -334,6 +334,19 @@ private slots:
         QCOMPARE(s->esc(&msg), SessaoPix::Esc::Pergunta);
     }
 
+    // The PSP refuses the charge: its title and detail come back, nothing is kept in flight.
+    void criacaoRecusada() {
+        m_psp->problemaTitulo = QStringLiteral("Cobrança inválida.");
+        m_psp->problemaDetalhe = QStringLiteral("A chave informada não pertence ao recebedor.");
+        m_psp->falhas << PspDouble::Falha::Problema;
+        auto s = sessao(QStringLiteral("venda-12/1"));
+        QString msg;
+        QCOMPARE(s->inicia(dados(), Recebedor{}, &msg), SessaoPix::Inicio::Recusada);
+        QCOMPARE(msg, QStringLiteral("Cobrança inválida.\nA chave informada não pertence ao recebedor."));
+        QCOMPARE(emCurso(), 0);
+        QVERIFY(!s->aprovado());
+    }
+
     // Unknown status: communicating, never approved, still polled.
     void statusDesconhecido() {
         m_psp->pagaNaConsulta = 1;
