@@ -20,7 +20,7 @@ const std::vector<TableDef>& catalogue() {
         std::vector<TableDef> tables;
         for (auto part : {productTables, settingsTables, operatorTables, saleTables, paymentTables,
                           customerTables, recordTables, recordedSaleTables, cashTables, printingTables,
-                          fiscalTables, nfceTables}) {
+                          fiscalTables, nfceTables, pixTables}) {
             auto more = part();
             tables.insert(tables.end(), more.begin(), more.end());
         }

@@ -73,5 +73,6 @@ std::vector<TableDef> cashTables();
 std::vector<TableDef> fiscalTables();
 std::vector<TableDef> nfceTables();
 std::vector<TableDef> printingTables();
+std::vector<TableDef> pixTables();
 
 } // namespace quelvo::store
