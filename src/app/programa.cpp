@@ -52,6 +52,11 @@ Result<std::unique_ptr<Programa>> Programa::abre(const QString& pasta, const Clo
     p->m_tef = std::make_unique<payments::ServicoTef>(std::move(opcoes.tef), opcoes.telaTef ? std::move(opcoes.telaTef)
                                                                                           : payments::fabricatelatef());
     p->m_pagamentos.instala(2, p->m_tef.get());
+    // PIX: a PIX shown on the pin pad leaves it to be initialised again by the card TEF's next payment.
+    if (!opcoes.pix.pinPadLiberado)
+        opcoes.pix.pinPadLiberado = [tef = p->m_tef.get()] { tef->reiniciaNaProxima(); };
+    p->m_pix = std::make_unique<pix::ServicoEletronicoPix>(std::move(opcoes.pix));
+    p->m_pagamentos.instala(9, p->m_pix.get());
     p->m_ctx->instalaPagamentos(&p->m_pagamentos);
     p->m_bobina = std::make_unique<printing::Tfrmbobina>(*p->m_ctx);
     p->m_ctx->instalaImpressoraNaTela(p->m_bobina.get());

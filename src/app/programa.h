@@ -12,6 +12,7 @@
 #include "fiscal/tdmacbr.h"
 #include "payments/pagamentos_eletronicos.h"
 #include "payments/tef_paygo.h"
+#include "pix/servico_eletronico_pix.h"
 #include "printing/tfrmbobina.h"
 
 #include <QString>
@@ -31,6 +32,8 @@ public:
         payments::FabricaClienteTef tef;
         // The screen of each TEF operation (empty: the TEF window).
         payments::FabricaTelaTef telaTef;
+        // PIX (event 9): a provider profile for tests, and the window timers.
+        pix::ServicoEletronicoPix::Opcoes pix;
     };
 
     // Opens the stores of `pasta` and builds the terminal on them; the window is not shown yet. The
@@ -59,6 +62,7 @@ private:
     std::unique_ptr<TerminalContext> m_ctx;
     std::unique_ptr<fiscal::Tdmacbr> m_tdmacbr;
     std::unique_ptr<payments::ServicoTef> m_tef;
+    std::unique_ptr<pix::ServicoEletronicoPix> m_pix;
     payments::PagamentosEletronicos m_pagamentos;
     std::unique_ptr<printing::Tfrmbobina> m_bobina;
     std::unique_ptr<SingleInstance> m_instancia;

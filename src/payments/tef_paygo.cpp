@@ -223,6 +223,12 @@ TTEF_PAYGO_Req ServicoTef::pagamentotef(TerminalContext& ctx, TTEF_PAYGO_Req req
 }
 
 Result<QString> ServicoTef::cobra(TerminalContext& ctx, LinhaEletronica& l, const QString& documento) {
+    if (m_reiniciar && m_cliente) {
+        m_reiniciar = false;
+        m_cliente->finaliza();
+        m_inicializado = false;
+        if (Status s = inicia(ctx); !s) return fail(s.error());
+    }
     TTEF_PAYGO_Req req;
     const qint64 controle = ctx.sistema().integer(QStringLiteral("CUPOM_Numero_sequencial"));
     req.nro_controle = QString::number(controle > 0 ? controle : 1);

@@ -36,6 +36,8 @@ public:
     Status inicia(TerminalContext& ctx) override;
     Status administrativo(TerminalContext& ctx) override { return SA_administrativopaygo(ctx); }
     ClienteTef* cliente() { return m_cliente.get(); }
+    // Another service (PIX) used the pin pad: the next payment finalises and initialises the client again.
+    void reiniciaNaProxima() { m_reiniciar = m_inicializado; }
 
     bool disponivel() const override { return m_cliente && m_inicializado; }
     QString motivo() const override { return m_motivo; }
@@ -62,6 +64,7 @@ private:
     FabricaTelaTef m_tela;
     QString m_motivo;
     bool m_inicializado = false;
+    bool m_reiniciar = false;
     // The approved reply whose line is being settled: its log row and receipts come after the line.
     std::optional<TTEF_PAYGO_Resp> m_ultima;
 };
