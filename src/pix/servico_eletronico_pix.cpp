@@ -24,6 +24,14 @@ Result<ConfigPsp> ServicoEletronicoPix::configuracao(TerminalContext& ctx) const
     return configuracaoPsp(ctx.path());
 }
 
+Result<std::unique_ptr<ClientePsp>> ServicoEletronicoPix::cliente(const ConfigPsp& cfg) const {
+    const auto perfil = m_opcoes.perfil ? m_opcoes.perfil : perfilVerificado(cfg.psp);
+    if (!perfil) return fail(pixIndisponivel());
+    ConfigPsp c = cfg;
+    c.credenciais.autoridades += m_opcoes.autoridades;
+    return criaClientePsp(c, *perfil);
+}
+
 RegistroCobranca& ServicoEletronicoPix::registro(TerminalContext& ctx) {
     if (!m_registro) m_registro = std::make_unique<RegistroCobrancaLocal>(ctx.dblocal());
     return *m_registro;
@@ -45,9 +53,9 @@ Result<QString> ServicoEletronicoPix::documento(TerminalContext&, const LinhaEle
 Result<QString> ServicoEletronicoPix::cobra(TerminalContext& ctx, LinhaEletronica& l, const QString&) {
     auto cfg = configuracao(ctx);
     if (!cfg) return fail(cfg.error());
-    const auto perfil = m_opcoes.perfil ? m_opcoes.perfil : perfilVerificado(cfg.value().psp);
-    if (!perfil) return fail(pixIndisponivel());
-    std::unique_ptr<ClientePsp> cli = criaClientePsp(cfg.value(), *perfil);
+    auto psp = cliente(cfg.value());
+    if (!psp) return fail(psp.error());
+    std::unique_ptr<ClientePsp> cli = std::move(psp).value();
     ServicoPix s(ctx, *cli, registro(ctx), cfg.value(), m_opcoes.telas);
 
     const store::Row& path = ctx.path();
@@ -123,9 +131,9 @@ Status ServicoEletronicoPix::desfaz(TerminalContext&, const payments::CobrancaEm
 Status ServicoEletronicoPix::cancela(TerminalContext& ctx, const LinhaEletronica& l) {
     auto cfg = configuracao(ctx);
     if (!cfg) return fail(cfg.error());
-    const auto perfil = m_opcoes.perfil ? m_opcoes.perfil : perfilVerificado(cfg.value().psp);
-    if (!perfil) return fail(pixIndisponivel());
-    std::unique_ptr<ClientePsp> cli = criaClientePsp(cfg.value(), *perfil);
+    auto psp = cliente(cfg.value());
+    if (!psp) return fail(psp.error());
+    std::unique_ptr<ClientePsp> cli = std::move(psp).value();
     ServicoPix s(ctx, *cli, registro(ctx), cfg.value(), m_opcoes.telas);
     if (!s.SA_Cancelar_pix(l.e2e, l.valor)) return fail(QStringLiteral("Devolução PIX não realizada"));
     return {};
@@ -134,9 +142,9 @@ Status ServicoEletronicoPix::cancela(TerminalContext& ctx, const LinhaEletronica
 Status ServicoEletronicoPix::resolveAvulsas(TerminalContext& ctx, const QList<payments::CobrancaEmCurso>&) {
     auto cfg = configuracao(ctx);
     if (!cfg) return {};
-    const auto perfil = m_opcoes.perfil ? m_opcoes.perfil : perfilVerificado(cfg.value().psp);
-    if (!perfil) return {};
-    std::unique_ptr<ClientePsp> cli = criaClientePsp(cfg.value(), *perfil);
+    auto psp = cliente(cfg.value());
+    if (!psp) return {};
+    std::unique_ptr<ClientePsp> cli = std::move(psp).value();
     const ResultadoPendentes r =
         resolvePendentes(*cli, registro(ctx), ctx.banco(), ctx.clock(), cfg.value().expiracao,
                          [&ctx](const QString& t) { ctx.registralog(t); });

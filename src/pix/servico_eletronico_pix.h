@@ -20,6 +20,8 @@ public:
         // A provider profile chosen by the caller (the tests' provider double); without one only the
         // verified profile of `pix_psp_atual` is used.
         std::optional<PerfilPsp> perfil;
+        // Roots trusted besides the system's and the row's own (the tests' provider double).
+        QList<QSslCertificate> autoridades;
         OpcoesPix telas;
         // Called after a PIX that used the pin pad, so the card TEF initialises it again.
         std::function<void()> pinPadLiberado;
@@ -44,6 +46,8 @@ public:
 private:
     Result<ConfigPsp> configuracao(TerminalContext& ctx) const;
     RegistroCobranca& registro(TerminalContext& ctx);
+    // The provider's client for the settings read now.
+    Result<std::unique_ptr<ClientePsp>> cliente(const ConfigPsp& cfg) const;
 
     Opcoes m_opcoes;
     std::unique_ptr<RegistroCobranca> m_registro;
