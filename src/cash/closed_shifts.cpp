@@ -1,6 +1,7 @@
 // Listing the closed shifts the browser's filter asks for.
 #include "cash/closed_shifts.h"
 
+#include "common/safe_text.h"
 #include "common/text.h"
 
 namespace quelvo::cash {
@@ -14,7 +15,7 @@ QDate dataDigitada(const QString& texto) {
 // A typed beginning as a LIKE pattern: the wildcard characters stand for themselves.
 QString prefixo(const QString& texto) {
     QString p;
-    for (QChar c : texto) {
+    for (QChar c : textodebusca(texto)) {
         if (c == u'\\' || c == u'%' || c == u'_') p += u'\\';
         p += c;
     }

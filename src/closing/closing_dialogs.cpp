@@ -12,4 +12,8 @@ void DialogosFechamento::fimdevenda(TerminalContext& ctx, const VendaGravada& gr
 
 void DialogosFechamento::comprovante(TerminalContext&, const QStringList&) {}
 
+bool DialogosFechamento::identificaconsumidor(TerminalContext&) {
+    return false;
+}
+
 } // namespace quelvo::closing

@@ -60,6 +60,9 @@ public:
     virtual std::optional<qint64> buscacliente(TerminalContext& ctx, qint64 atual) = 0;
     // The employee search ("Cadastro de Funcionários") positioned on `atual`.
     virtual std::optional<VendedorEscolhido> buscavendedor(TerminalContext& ctx, qint64 atual) = 0;
+    // The consumer's CPF/CNPJ prompt: true when a document was confirmed (written into the sale as
+    // ECF_CPF_CNPJ_Cliente). The plain form has no prompt and answers false.
+    virtual bool identificaconsumidor(TerminalContext& ctx);
     // The birthday alert of a chosen customer, when the terminal's rule says it is due.
     virtual void avisaaniversario(TerminalContext& ctx, qint64 cliente) = 0;
 

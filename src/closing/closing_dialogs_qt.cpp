@@ -3,6 +3,7 @@
 
 #include "closing/tfrmbuscaforma.h"
 #include "closing/tfrmbuscapgto.h"
+#include "closing/tfrmcpfcupom.h"
 #include "closing/tfrmdadosvenda.h"
 #include "closing/tfrmdetalhes.h"
 #include "closing/tfrmentrada.h"
@@ -61,6 +62,10 @@ std::optional<qint64> DialogosFechamentoQt::buscacliente(TerminalContext& ctx, q
     Tfrmbuscacli busca(ctx, {}, atual, m_janela);
     busca.exec();
     return busca.escolhido();
+}
+
+bool DialogosFechamentoQt::identificaconsumidor(TerminalContext& ctx) {
+    return cpfcupom(ctx, m_janela);
 }
 
 std::optional<VendedorEscolhido> DialogosFechamentoQt::buscavendedor(TerminalContext& ctx, qint64 atual) {

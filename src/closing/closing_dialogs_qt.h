@@ -38,6 +38,7 @@ public:
     std::optional<qint64> buscacliente(TerminalContext& ctx, qint64 atual) override;
     std::optional<VendedorEscolhido> buscavendedor(TerminalContext& ctx, qint64 atual) override;
     void avisaaniversario(TerminalContext& ctx, qint64 cliente) override;
+    bool identificaconsumidor(TerminalContext& ctx) override;
     void fimdevenda(TerminalContext& ctx, const VendaGravada& gravada, Decimal pagamentos, Decimal troco) override;
     void comprovante(TerminalContext& ctx, const QStringList& linhas) override;
 

@@ -213,6 +213,7 @@ private:
     bool recusaSeAprovadas();
     bool verificaestoque();
     bool verificacredito(qint64 cliente);
+    bool consumidoridentificado();
     bool finalizapagamentos();
 
     TerminalContext& m_ctx;

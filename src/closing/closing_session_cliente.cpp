@@ -2,6 +2,7 @@
 #include "closing/closing_session.h"
 
 #include "closing/closing_session_util.h"
+#include "closing/consumer_id.h"
 #include "common/access.h"
 #include "customers/register.h"
 
@@ -259,6 +260,26 @@ Campo SessaoFechamento::descontos() {
     // The rounding is the discount given on the total beyond the items' own.
     t.edtvlarredondamento = dinheiro(t.edtvldesconto - t.edtvldesconto_prod);
     return Campo::Pgto;
+}
+
+// A sale of R$ 10.000,00 or more closes only with the consumer identified, by the customer's own record or
+// by a CPF/CNPJ typed for this sale: the note of such a sale would be refused without it, after the sale is
+// recorded and the consumer gone.
+bool SessaoFechamento::consumidoridentificado() {
+    const auto identificado = [](const QString& documento) {
+        const ConsumerId::Kind k = identifyConsumer(documento).kind;
+        return k == ConsumerId::Cpf || k == ConsumerId::Cnpj;
+    };
+    if (!exigeconsumidor(m_tela.edtvltotal)) return true;
+    if (identificado(m_ctx.venda().ECF_CPF_CNPJ_Cliente)) return true;
+    if (const qint64 codigo = m_tela.edtcodigocliente.trimmed().toLongLong(); codigo > 0) {
+        auto cliente = dadoscliente(banco(), codigo);
+        if (cliente && identificado(cliente->cnpj)) return true;
+    }
+    if (m_dialogos.identificaconsumidor(m_ctx) && identificado(m_ctx.venda().ECF_CPF_CNPJ_Cliente)) return true;
+    recusa(QStringLiteral("Venda de R$ 10.000,00 ou mais exige o CPF ou CNPJ do consumidor na NFC-e ! Informe o "
+                          "documento para finalizar."));
+    return false;
 }
 
 } // namespace quelvo::closing

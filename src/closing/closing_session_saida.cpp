@@ -279,6 +279,8 @@ Campo SessaoFechamento::confirma() {
         }
     }
 
+    if (gravaitensdavenda(m_tipo) && !consumidoridentificado()) return Campo::Mantem;
+
     auto movimento = store::proximomovimento(banco());
     if (!movimento) {
         falha(movimento.error());

@@ -26,4 +26,8 @@ ConsumerId identifyConsumer(QStringView texto) {
     return id;
 }
 
+bool exigeconsumidor(Decimal vNF) {
+    return vNF >= Decimal::fromInt(10000);
+}
+
 } // namespace quelvo::closing

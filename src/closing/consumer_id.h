@@ -2,6 +2,8 @@
 // valid.
 #pragma once
 
+#include "common/decimal.h"
+
 #include <QString>
 #include <QStringView>
 
@@ -19,5 +21,8 @@ struct ConsumerId {
 // The digits decide: none is no identification; 11 are checked as a CPF, 14 as a CNPJ; any other count
 // is invalid, as is a CPF or CNPJ with wrong check digits. Punctuation is ignored.
 ConsumerId identifyConsumer(QStringView texto);
+
+// A note of R$ 10.000,00 or more is refused by the authority unless the consumer is identified.
+bool exigeconsumidor(Decimal vNF);
 
 } // namespace quelvo::closing

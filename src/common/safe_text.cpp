@@ -33,4 +33,8 @@ QString textoseguro(QStringView texto) {
     return r;
 }
 
+QString textodebusca(QStringView texto) {
+    return textoseguro(texto).left(TamanhoMaximoBusca);
+}
+
 } // namespace quelvo

@@ -12,4 +12,11 @@ QString textoseguro(QStringView texto);
 // Whether textoseguro would change the text.
 bool textoinseguro(QStringView texto);
 
+// Search texts are cut to this many characters before they reach SQL. No name, document or description
+// is this long; a longer text (a paste gone wrong) only makes the engines' pattern matching give up
+// ("regular expression is too complex", "LIKE pattern too complex").
+inline constexpr qsizetype TamanhoMaximoBusca = 120;
+// A typed search text made safe and cut to TamanhoMaximoBusca.
+QString textodebusca(QStringView texto);
+
 } // namespace quelvo

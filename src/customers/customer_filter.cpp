@@ -1,13 +1,16 @@
 // Building the register's filter conditions, every value bound.
 #include "customers/customer_filter.h"
 
+#include "common/safe_text.h"
+
 namespace quelvo {
 
 namespace {
 
 enum class Posicao { Comeca, Contem };
 
-void clausula(store::Statement& st, const QString& expressao, const QString& texto, Posicao p) {
+void clausula(store::Statement& st, const QString& expressao, const QString& digitado, Posicao p) {
+    const QString texto = textodebusca(digitado);
     if (texto.isEmpty()) return;
     st.sql += QStringLiteral(" AND UPPER(%1) LIKE ?").arg(expressao);
     const QString t = texto.toUpper();
@@ -67,7 +70,7 @@ QString padraoDePesquisa(const QString& texto) {
 }
 
 Result<store::Statement> filtroDePesquisa(store::Database& banco, const QString& texto) {
-    const QString padrao = u'%' + padraoDePesquisa(texto) + u'%';
+    const QString padrao = u'%' + padraoDePesquisa(textodebusca(texto)) + u'%';
     store::Statement st;
     QStringList termos;
     for (const char* coluna :

@@ -135,6 +135,16 @@ Result<std::shared_ptr<const CertificadoA1>> CertificadoA1::carrega(const QStrin
     QFile f(arquivo);
     if (!QFileInfo(arquivo).isFile())
         return fail(QStringLiteral("O arquivo do certificado digital não foi encontrado: %1").arg(arquivo));
+    // The file holds the shop's private key: like a key of ssh, it is refused while other users of this
+    // computer may read or change it.
+    constexpr QFileDevice::Permissions outros = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                                QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                                QFileDevice::WriteOther | QFileDevice::ExeOther;
+    if (QFile::permissions(arquivo) & outros)
+        return fail(QStringLiteral("O arquivo do certificado digital %1 pode ser lido por outros usuários deste "
+                                   "computador. Deixe-o só para o usuário do caixa (chmod 600 \"%1\") e tente "
+                                   "novamente.")
+                        .arg(arquivo));
     if (!f.open(QIODevice::ReadOnly))
         return fail(QStringLiteral("O arquivo do certificado digital não pôde ser lido: %1").arg(arquivo));
     return deBytes(f.readAll(), senha, cnpjEmitente, agora);

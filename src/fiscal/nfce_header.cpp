@@ -2,6 +2,7 @@
 #include "fiscal/nfce_assembly_p.h"
 
 #include "app/context.h"
+#include "closing/consumer_id.h"
 #include "common/formats.h"
 #include "common/system.h"
 #include "common/text.h"
@@ -110,7 +111,7 @@ Status montaemitente(Montagem& m) {
 }
 
 bool exigeconsumidor(Decimal vNF) {
-    return vNF >= Decimal::fromInt(10000);
+    return closing::exigeconsumidor(vNF);
 }
 
 Status montadestinatario(Montagem& m) {

@@ -1,6 +1,7 @@
 // Recorded purchases read for a return to the supplier, and the return lines they give the current sale.
 #include "history/purchase_return.h"
 
+#include "common/safe_text.h"
 #include "common/formats.h"
 #include "store/products.h"
 
@@ -29,7 +30,7 @@ namespace {
 
 // Typed text as a LIKE pattern that matches it anywhere, its wildcards and escape taken literally.
 QString contem(const QString& texto) {
-    QString t = texto;
+    QString t = textodebusca(texto);
     t.replace(u'\\', QStringLiteral("\\\\")).replace(u'%', QStringLiteral("\\%")).replace(u'_', QStringLiteral("\\_"));
     return u'%' + t + u'%';
 }

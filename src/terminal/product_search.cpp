@@ -239,13 +239,10 @@ Result<std::optional<Row>> BuscaProdutos::primeiroQueComeca(const QString& prefi
     return std::optional<Row>(r.value());
 }
 
-// Search texts are cut to this many characters before they reach SQL.
-constexpr qsizetype TamanhoMaximoBusca = 120;
-
 Result<std::optional<Row>> BuscaProdutos::aplicaTexto(const QString& digitado) {
     // No product text is this long; a longer one (a paste gone wrong) would only make the engines'
     // pattern matching give up ("regular expression is too complex").
-    const QString texto = textoseguro(digitado).left(TamanhoMaximoBusca);
+    const QString texto = textodebusca(digitado);
     m_texto = texto;
     if (texto.isEmpty()) {
         m_padrao.clear();

@@ -45,6 +45,7 @@ public:
     std::deque<std::optional<closing::CartaoDigitado>> cartoes;
     std::deque<std::optional<qint64>> clientes;
     std::deque<std::optional<closing::VendedorEscolhido>> vendedores;
+    std::deque<QString> documentos; // typed at the consumer prompt; empty: given up
     // What the additional-data and down-payment dialogs do (they write the sale and the lines themselves).
     std::function<bool(TerminalContext&)> aoDadosVenda;
     std::function<std::optional<Decimal>(TerminalContext&, qint64, Decimal)> aoEntrada;
@@ -97,6 +98,13 @@ public:
     std::optional<closing::VendedorEscolhido> buscavendedor(TerminalContext&, qint64) override {
         abertos << QStringLiteral("buscavendedor");
         return proxima(vendedores, std::optional<closing::VendedorEscolhido>());
+    }
+    bool identificaconsumidor(TerminalContext& ctx) override {
+        abertos << QStringLiteral("identificaconsumidor");
+        const QString d = proxima(documentos, QString());
+        if (d.isEmpty()) return false;
+        ctx.venda().ECF_CPF_CNPJ_Cliente = d;
+        return true;
     }
     void avisaaniversario(TerminalContext&, qint64 cliente) override {
         abertos << QStringLiteral("aniversario %1").arg(cliente);

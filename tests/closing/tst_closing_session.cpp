@@ -45,6 +45,8 @@ private slots:
     void presaleAndQuoteKeepApprovedLines();
     void defaultConsumerIsTheTerminals();
     void checksBeforeRecording();
+    void highValueNeedsConsumer_data();
+    void highValueNeedsConsumer();
     void creditReleaseAlwaysAsks_data();
     void creditReleaseAlwaysAsks();
     void chargesAddUp();
@@ -308,6 +310,41 @@ void TestClosingSession::checksBeforeRecording() {
     s->confirma();
     QCOMPARE(s->saida(), Saida::Gravada);
     QCOMPARE(l->conta(QStringLiteral("SELECT codigo FROM cupom")), 3);
+}
+
+// A sale of R$ 10.000,00 or more asks the consumer's document at F12 and is not recorded without one.
+void TestClosingSession::highValueNeedsConsumer_data() {
+    QTest::addColumn<QString>("total");
+    QTest::addColumn<QString>("documento");
+    QTest::addColumn<bool>("pergunta");
+    QTest::addColumn<bool>("gravada");
+    QTest::newRow("12.500,00 with a CPF") << QStringLiteral("12500.00") << QStringLiteral("529.982.247-25") << true
+                                         << true;
+    QTest::newRow("12.500,00 without") << QStringLiteral("12500.00") << QString() << true << false;
+    QTest::newRow("9.999,99 not asked") << QStringLiteral("9999.99") << QString() << false << true;
+}
+
+void TestClosingSession::highValueNeedsConsumer() {
+    QFETCH(QString, total);
+    QFETCH(QString, documento);
+    QFETCH(bool, pergunta);
+    QFETCH(bool, gravada);
+    auto l = loja();
+    QVERIFY(l);
+    QVERIFY(l->vende(1, Decimal(1), Decimal(1000), Decimal::parse(total)));
+    ScriptedClosingDialogs d;
+    if (!documento.isEmpty()) d.documentos = {documento};
+    auto s = abre(*l, d, l->passagem());
+    QCOMPARE(s->tela().edtvltotal, *Decimal::parse(total));
+    s->tela().edtformapgto = QStringLiteral("DINHEIRO");
+    QCOMPARE(s->entrapagamento(), Campo::Fim);
+    s->confirma();
+    QCOMPARE(d.abertos.contains(QStringLiteral("identificaconsumidor")), pergunta);
+    QCOMPARE(s->saida() == Saida::Gravada, gravada);
+    QCOMPARE(l->conta(QStringLiteral("SELECT COUNT(*) FROM cupom")), gravada ? 1 : 0);
+    if (!gravada)
+        QVERIFY(l->dialogs.mensagens.last().startsWith(
+            QStringLiteral("Venda de R$ 10.000,00 ou mais exige o CPF ou CNPJ do consumidor")));
 }
 
 void TestClosingSession::creditReleaseAlwaysAsks_data() {

@@ -41,6 +41,8 @@ private slots:
     void padrao();
     void pesquisa_data() { test::engines(); }
     void pesquisa();
+    void pesquisaLonga_data() { test::engines(); }
+    void pesquisaLonga();
     void contatos_data() { test::engines(); }
     void contatos();
     void foto();
@@ -474,6 +476,25 @@ void TestRegister::pesquisa() {
     for (const store::Row& r : rows.value())
         achados << r.integer(QStringLiteral("codigo"));
     QCOMPARE(achados, (QList<qint64>{70, 71, 72}));
+}
+
+// A 100 KB search text (a paste gone wrong) is cut before it reaches SQL: the search and the filter of the
+// register answer normally instead of the engine giving up on the pattern.
+void TestRegister::pesquisaLonga() {
+    QFETCH(QString, engine);
+    ABRE_TERMINAL(t, engine);
+    QVERIFY(t->cliente(70, QStringLiteral("JOSE CARLOS SILVA")));
+    const QString longo = QStringLiteral("JOSE ") + QStringLiteral("a%_b*(c ").repeated(100 * 1024 / 8);
+    auto st = filtroDePesquisa(t->banco(), longo);
+    QVERIFY2(st.ok(), qPrintable(st.error()));
+    CamposFiltroCliente c;
+    c.nome = longo;
+    c.qualquer = longo;
+    const store::Statement campos = filtroDosCampos(c);
+    for (const store::Statement& s : {st.value(), campos}) {
+        auto rows = t->banco().rows(QStringLiteral("SELECT codigo FROM cliente WHERE ") + s.sql, s.values);
+        QVERIFY2(rows.ok(), qPrintable(rows.error()));
+    }
 }
 
 void TestRegister::contatos() {

@@ -69,7 +69,8 @@ bool exporta(const QString& chave, const QString& cert, const QString& saida, co
         *why = QStringLiteral("openssl pkcs12 falhou: ") + QString::fromLocal8Bit(p.readAllStandardError());
         return false;
     }
-    return true;
+    // The certificate is refused while others may read it.
+    return QFile::setPermissions(saida, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 } // namespace
@@ -114,6 +115,8 @@ bool geraCertificados(const QString& pasta, const QString& cnpj, CertificadosDeT
         if (!exporta(chavePem, pem, *f.pfx, out->senha, false, why)) return false;
         if (QLatin1StringView(f.nome) == QLatin1StringView("valido")) {
             out->certPem = pem;
+            // Offered as a certificate file in the tests, so kept private as one.
+            QFile::setPermissions(pem, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
             out->pfxLegado = d.filePath(QStringLiteral("valido-legado.pfx"));
             if (!exporta(chavePem, pem, out->pfxLegado, out->senha, true, why)) return false;
         }

@@ -20,6 +20,7 @@ private slots:
     void loads();
     void refusals_data();
     void refusals();
+    void readableByOthersRefused();
     void configurationRefusals_data();
     void configurationRefusals();
 
@@ -79,6 +80,23 @@ void TestNfceCertificate::refusals() {
     QVERIFY(!c.ok());
     QVERIFY2(c.error().contains(mensagem), qPrintable(c.error()));
     QVERIFY2(!c.error().contains(senha), "the password reached the message");
+}
+
+// Modes 0644 and 0640 are refused with the file's name and the command that mends it; 0600 loads.
+void TestNfceCertificate::readableByOthersRefused() {
+    const QString copia = m_pasta.filePath(QStringLiteral("aberto.pfx"));
+    QVERIFY(QFile::copy(m_certs.pfx, copia));
+    const QFileDevice::Permissions dono = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    for (const QFileDevice::Permissions extra : {QFileDevice::Permissions(QFileDevice::ReadGroup | QFileDevice::ReadOther),
+                                                QFileDevice::Permissions(QFileDevice::ReadGroup)}) {
+        QVERIFY(QFile::setPermissions(copia, dono | extra));
+        auto c = CertificadoA1::carrega(copia, m_certs.senha, test::CnpjLoja, test::momentoFiscal());
+        QVERIFY(!c.ok());
+        QVERIFY2(c.error().contains(copia) && c.error().contains(QStringLiteral("chmod 600")), qPrintable(c.error()));
+    }
+    QVERIFY(QFile::setPermissions(copia, dono));
+    auto c = CertificadoA1::carrega(copia, m_certs.senha, test::CnpjLoja, test::momentoFiscal());
+    QVERIFY2(c.ok(), qPrintable(c.error()));
 }
 
 void TestNfceCertificate::configurationRefusals_data() {
