@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QRegularExpression>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -200,10 +201,10 @@ void TestCaminhoDaDemo::primeiraVendaPelasTeclas() {
     QVERIFY2(texto.contains(QStringLiteral("COMPROVANTE DE VENDA")), qPrintable(texto));
     QVERIFY(texto.contains(QStringLiteral("Documento Auxiliar da Nota Fiscal de")));
     QVERIFY(texto.contains(QStringLiteral("HOMOLOGA")));
-    QStringList grupos;
-    for (int i = 0; i < 36; i += 4)
-        grupos << chave.mid(i, 4);
-    QVERIFY(texto.contains(grupos.join(u' ')));
+    // The key prints in groups of four, wrapped at the roll's 40 columns.
+    QString compacto = texto;
+    compacto.remove(QRegularExpression(QStringLiteral("\\s")));
+    QVERIFY2(compacto.contains(chave), qPrintable(texto));
     int qr = 0, cortes = 0;
     for (const printing::LinhaBobina& l : bobina().linhas()) {
         if (l.tipo == printing::LinhaBobina::Tipo::QrCode && l.texto.contains(chave)) ++qr;

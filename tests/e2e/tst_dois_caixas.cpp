@@ -150,6 +150,8 @@ void TestDoisCaixas::vendemAoMesmoTempo() {
     test::CertificadosDeTeste certificados;
     test::CertificadosServidor servidorSefaz;
     test::SefazDouble sefaz;
+    // The terminals run on a fixed clock: the authority's clock is the same, or their notes come late.
+    sefaz.relogio = [] { return Agora; };
     if (fiscal) {
         QString why;
         QVERIFY2(test::geraCertificados(raiz.path(), CnpjDemo, &certificados, &why), qPrintable(why));
